@@ -1,0 +1,31 @@
+# Helpers shared by the folders of the build.
+
+# Core targets link wxBase only, never a GUI library.
+function(qt40_use_wxbase target)
+  target_include_directories(${target} SYSTEM PUBLIC ${QT40_WXBASE_INCLUDE})
+  target_compile_definitions(${target} PUBLIC ${QT40_WXBASE_DEFS})
+  target_compile_options(${target} PUBLIC ${QT40_WXBASE_FLAGS})
+  target_link_libraries(${target} PUBLIC ${QT40_WXBASE_LIBS})
+endfunction()
+
+function(qt40_use_wxgui target)
+  target_include_directories(${target} SYSTEM PUBLIC ${QT40_WXGUI_INCLUDE})
+  target_compile_definitions(${target} PUBLIC ${QT40_WXGUI_DEFS})
+  target_compile_options(${target} PUBLIC ${QT40_WXGUI_FLAGS})
+  target_link_libraries(${target} PUBLIC ${QT40_WXGUI_LIBS})
+endfunction()
+
+# A GoogleTest binary registered with CTest; tests run in the bin folder so
+# that everything the program loads from beside itself is found.
+function(qt40_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    INSTALL_RPATH "${QT40_BIN_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QT40_BIN_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT40_BIN_DIR=${QT40_BIN_DIR};QT40_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
