@@ -6,6 +6,7 @@
 // A damaged section or entry never crashes the reader and never makes it read
 // outside the section: the module is then absent, or the entry missing.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,14 @@ struct CImage {
   std::vector<uint8_t> rgba;  // width * height * 4
 };
 
+// One entry of a module, as listed by CResourceModule::Entries.
+struct CResEntryInfo {
+  CResId type;
+  CResId name;
+  uint16_t language = 0;
+  size_t size = 0;
+};
+
 struct CFixedFileInfo {
   uint16_t fileVersion[4] = {0, 0, 0, 0};     // major, minor, third, fourth
   uint16_t productVersion[4] = {0, 0, 0, 0};
@@ -118,12 +127,17 @@ public:
 
   const std::string& Path() const { return m_path; }
 
+  // Every entry in the order of the section.
+  std::vector<CResEntryInfo> Entries() const;
+
   // Raw entry data by type and name (language ignored); nullptr when missing.
   const std::vector<uint8_t>* FindData(const CResId& name, const CResId& type) const;
 
   std::string LoadString(unsigned id) const;  // UTF-8; empty when missing
   bool HasString(unsigned id) const;
   std::optional<CFixedFileInfo> VersionInfo() const;
+  // A text of the version block's string table, e.g. "CompanyName".
+  std::optional<std::string> VersionString(const std::string& key) const;
   std::optional<CDialogTemplate> Dialog(unsigned id) const;
   std::optional<CMenuTemplate> Menu(unsigned id) const;
   std::optional<std::vector<CAccelerator>> Accelerators(unsigned id) const;
@@ -137,8 +151,7 @@ private:
   struct Entry;
   std::string m_path;
   void* m_handle = nullptr;  // dlopen handle, closed by the destructor
-  std::vector<uint8_t> m_bytes;
-  std::vector<std::unique_ptr<Entry>> m_entries;
+  std::vector<std::unique_ptr<Entry>> m_entries;  // each holds a copy of its data
   friend struct CResourceModuleBuilder;
 };
 

@@ -17,6 +17,10 @@ struct CFault {
   FaultKind kind = FaultKind::None;
   int atRequest = 0;
   int exceptionCode = 6;  // for ModbusException
+  // How far the fault reaches: NoAnswer, Nak and ModbusException hit the
+  // requests K .. K+count-1; BadBcc corrupts the first count sendings of the
+  // K-th request's answer (a NAK from the master asks for it again).
+  int count = 1;
 };
 
 struct CServeOptions {

@@ -1,0 +1,36 @@
+#include "app/AppSettings.h"
+
+#include <cstdint>
+
+#include "comm/Communication.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+// The channel's fields are 16 bits wide: a stored value keeps its low 16 bits,
+// taken as a signed number.
+int16_t LowWord(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+
+int16_t ReadField(const char* entry, int defaultValue) {
+  return LowWord(qt40::SettingsStore().GetProfileInt(qt40::kSettingsSection, entry, defaultValue));
+}
+
+}  // namespace
+
+void ReadCommunicationSettings(CCommunication& communication) {
+  communication.ComPort = ReadField("ComPort", 0);
+  communication.Baudrate = ReadField("Baudrate", 9600);
+  communication.Address = ReadField("Address", 0);
+  communication.ComType = ReadField("ComType", 0);
+}
+
+void WriteExitSettings(const CCommunication& communication, int languageIndex) {
+  qt40::CSettingsStore& store = qt40::SettingsStore();
+  const char* section = qt40::kSettingsSection;
+  store.WriteProfileInt(section, "Language", languageIndex);
+  store.WriteProfileInt(section, "ComPort", communication.ComPort);
+  store.WriteProfileInt(section, "Baudrate", communication.Baudrate);
+  store.WriteProfileInt(section, "Address", communication.Address);
+  store.WriteProfileInt(section, "DownloadAddress", communication.DownloadAddress);
+  store.WriteProfileInt(section, "ComType", communication.ComType);
+}

@@ -1,0 +1,95 @@
+#include "drivers/iso1745/IsoPort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "drivers/iso1745/isolnk.h"
+#include "drivers/link/FrameTrace.h"
+#include "drivers/link/IsoFrame.h"
+
+namespace qt40 {
+namespace {
+
+// Bad answers a transfer takes in all before it gives up.
+constexpr int kMaxBadAnswers = 3;
+// The longest answer text kept; longer ones are cut (buffers are far smaller).
+constexpr size_t kMaxAnswerText = 4096;
+
+void StoreAnswer(const std::string& text, char* answer, size_t bufferSize, int16_t* answerLength) {
+  size_t n = 0;
+  if (answer && bufferSize > 0) {
+    n = std::min(text.size(), bufferSize - 1);
+    std::memcpy(answer, text.data(), n);
+    answer[n] = '\0';
+  }
+  if (answerLength) *answerLength = static_cast<int16_t>(std::min<size_t>(n, INT16_MAX));
+}
+
+}  // namespace
+
+CIsoPort::CIsoPort(CSerialPort port, uint32_t baud, uint32_t flag, uint32_t timeoutMs)
+    : m_port(std::move(port)),
+      m_nBaud(baud),
+      m_bRepeat(flag != 0),
+      m_nTimeoutMs(static_cast<int>(std::min<uint32_t>(timeoutMs, 600000))) {}
+
+bool CIsoPort::Send(const std::string& bytes) {
+  TraceFrame(FrameDirection::Sent, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return m_port.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
+                           int16_t* answerLength) {
+  using Clock = std::chrono::steady_clock;
+  StoreAnswer({}, answer, bufferSize, answerLength);
+  // Whatever arrived late for an earlier request does not answer this one.
+  m_port.DiscardInput();
+  if (!Send(BuildIsoFrame(request ? request : ""))) return ISO_ERR_IO;
+
+  CIsoFrameReader reader(kMaxAnswerText);
+  int badAnswers = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);
+  uint8_t chunk[256];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return ISO_ERR_TIMEOUT;
+    int got = m_port.Read(chunk, sizeof chunk, static_cast<int>(left.count()));
+    if (got < 0) return ISO_ERR_IO;
+    size_t offset = 0;
+    while (offset < static_cast<size_t>(got)) {
+      size_t used = 0;
+      auto result = reader.Feed(chunk + offset, static_cast<size_t>(got) - offset, &used);
+      offset += used;
+      if (result == CIsoFrameReader::Result::Incomplete) continue;
+      const std::string& raw = reader.Raw();
+      TraceFrame(FrameDirection::Received, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+      switch (result) {
+        case CIsoFrameReader::Result::Ack:
+          StoreAnswer(std::string(1, static_cast<char>(kAck)), answer, bufferSize, answerLength);
+          return 0;
+        case CIsoFrameReader::Result::Nak:
+          return ISO_ERR_NAK;
+        case CIsoFrameReader::Result::Frame:
+          if (reader.BccOk()) {
+            StoreAnswer(reader.Text(), answer, bufferSize, answerLength);
+            return 0;
+          }
+          // A damaged answer is asked for again, unless the link may not
+          // repeat anything (the password exchange).
+          if (!m_bRepeat || ++badAnswers >= kMaxBadAnswers) return ISO_ERR_BCC;
+          reader.Reset();
+          m_port.DiscardInput();
+          offset = static_cast<size_t>(got);
+          if (!Send(std::string(1, static_cast<char>(kNak)))) return ISO_ERR_IO;
+          deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);
+          break;
+        case CIsoFrameReader::Result::Incomplete:
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace qt40

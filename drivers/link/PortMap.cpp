@@ -1,0 +1,84 @@
+#include "drivers/link/PortMap.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <unistd.h>
+
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
+
+namespace qt40 {
+namespace {
+
+constexpr uint32_t kIsoSimPort = 9;
+constexpr uint32_t kModbusSimPort = 18;
+constexpr uint32_t kComPorts = 8;
+
+std::mutex& PathMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<uint32_t, std::string>& PathOverrides() {
+  static std::map<uint32_t, std::string> paths;
+  return paths;
+}
+
+// The settings store's file: "$XDG_CONFIG_HOME/Orvanto GmbH/<program>.ini",
+// ~/.config when the variable is unset.
+std::string SettingsFilePath() {
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    folder = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  std::string_view name(exe, static_cast<size_t>(n));
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return folder + "/Orvanto GmbH/" + std::string(name) + ".ini";
+}
+
+std::string ConfiguredComPath(uint32_t port) {
+  std::string file = SettingsFilePath();
+  if (file.empty() || access(file.c_str(), R_OK) != 0) return {};
+  wxFileInputStream stream(wxString::FromUTF8(file));
+  if (!stream.IsOk()) return {};
+  wxFileConfig config(stream, wxConvUTF8);
+  wxString value;
+  wxString key = wxString::Format("/Ports/COM%u", port + 1);
+  if (!config.Read(key, &value)) return {};
+  value.Trim(true).Trim(false);
+  return std::string(value.utf8_str());
+}
+
+}  // namespace
+
+std::optional<CPortTarget> ResolvePort(uint32_t port) {
+  {
+    std::lock_guard lock(PathMutex());
+    auto it = PathOverrides().find(port);
+    if (it != PathOverrides().end()) return CPortTarget{false, it->second};
+  }
+  if (port == kIsoSimPort || port == kModbusSimPort) return CPortTarget{true, {}};
+  if (port >= kComPorts) return std::nullopt;
+  std::string path = ConfiguredComPath(port);
+  if (path.empty()) path = "/dev/ttyS" + std::to_string(port);
+  return CPortTarget{false, path};
+}
+
+void SetPortPath(uint32_t port, const std::string& path) {
+  std::lock_guard lock(PathMutex());
+  if (path.empty())
+    PathOverrides().erase(port);
+  else
+    PathOverrides()[port] = path;
+}
+
+}  // namespace qt40

@@ -1,0 +1,67 @@
+#pragma once
+// One open serial line, closed when the object goes. Both drivers use it.
+// Real ports are opened and set up by libserialport; a line it does not know
+// (a pseudo-terminal has no entry in the system's port list) is set up with
+// termios directly. Reading and writing are the same for both.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct sp_port;
+
+namespace qt40 {
+
+enum class Parity { None, Odd, Even };
+
+class CSerialPort {
+public:
+  CSerialPort() = default;
+  ~CSerialPort();
+  CSerialPort(const CSerialPort&) = delete;
+  CSerialPort& operator=(const CSerialPort&) = delete;
+  CSerialPort(CSerialPort&& other) noexcept;
+  CSerialPort& operator=(CSerialPort&& other) noexcept;
+
+  // Opens the device at baud with dataBits, parity and one stop bit, no flow
+  // control, and asks for low-latency reception (a refusal is ignored).
+  // Returns 0, else the errno of the failure (also noted for
+  // LastPortErrorText).
+  int Open(const std::string& path, int baud, int dataBits, Parity parity);
+  void Close();
+  bool IsOpen() const { return m_nFd >= 0; }
+  const std::string& Path() const { return m_strPath; }
+  // The descriptor, for callers that poll; -1 when closed.
+  int Fd() const { return m_nFd; }
+
+  // Writes every byte and waits until they have left; false on failure.
+  bool Write(const uint8_t* bytes, size_t count);
+  // Waits at most timeoutMs for bytes; returns their count (up to capacity),
+  // 0 when none came, -1 when the line failed.
+  int Read(uint8_t* bytes, size_t capacity, int timeoutMs);
+  // Drops whatever has been received and not read.
+  void DiscardInput();
+  // The speed the line runs at now, 0 when unknown.
+  int CurrentBaudrate() const;
+
+private:
+  int OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity);
+
+  sp_port* m_pPort = nullptr;  // set for a port libserialport opened
+  int m_nFd = -1;
+  std::string m_strPath;
+  int m_nBaud = 0;
+};
+
+// The reason the last port failed to open, for the user: for a permission
+// error it names the group that grants access. Empty after a successful open
+// or for failures without a useful hint.
+std::string LastPortErrorText();
+// Records why path failed to open (errno); the Modbus driver calls it too.
+void NotePortOpenError(const std::string& path, int error);
+
+// Asks the kernel to hand over received bytes at once (USB adapters otherwise
+// hold short answers back); ignores a refusal.
+void RequestLowLatency(int fd);
+
+}  // namespace qt40

@@ -1,0 +1,133 @@
+#include "platform/ElfSection.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qt40 {
+namespace {
+
+// Largest section we accept; resource sections are far smaller.
+constexpr uint64_t kMaxSection = 256u * 1024 * 1024;
+constexpr uint32_t kShtNobits = 8;
+constexpr uint16_t kShnXindex = 0xFFFF;
+
+class CFileDescriptor {
+public:
+  explicit CFileDescriptor(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~CFileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CFileDescriptor(const CFileDescriptor&) = delete;
+  CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+  int Get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
+bool ReadAt(int fd, uint64_t fileSize, uint64_t offset, void* buf, size_t n) {
+  if (offset > fileSize || n > fileSize - offset) return false;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+uint64_t Le(const uint8_t* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+struct CSectionHeader {
+  uint32_t name = 0;
+  uint32_t type = 0;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  uint32_t link = 0;
+};
+
+}  // namespace
+
+int ReadElfSection(const std::string& path, std::string_view name, std::vector<uint8_t>& out) {
+  out.clear();
+  CFileDescriptor file(path);
+  if (file.Get() < 0) return ELF_CANNOT_OPEN;
+  struct stat st {};
+  if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ELF_CANNOT_OPEN;
+  const auto fileSize = static_cast<uint64_t>(st.st_size);
+
+  uint8_t ident[64] = {};
+  if (!ReadAt(file.Get(), fileSize, 0, ident, 52)) return ELF_NOT_ELF;
+  if (std::memcmp(ident, "\x7F" "ELF", 4) != 0) return ELF_NOT_ELF;
+  const bool is64 = ident[4] == 2;
+  if ((ident[4] != 1 && !is64) || ident[5] != 1) return ELF_NOT_ELF;  // little endian only
+  if (is64 && !ReadAt(file.Get(), fileSize, 0, ident, 64)) return ELF_NOT_ELF;
+
+  const uint64_t shoff = is64 ? Le(ident + 0x28, 8) : Le(ident + 0x20, 4);
+  const uint64_t shentsize = Le(ident + (is64 ? 0x3A : 0x2E), 2);
+  uint64_t shnum = Le(ident + (is64 ? 0x3C : 0x30), 2);
+  uint64_t shstrndx = Le(ident + (is64 ? 0x3E : 0x32), 2);
+  const uint64_t minEntry = is64 ? 64 : 40;
+  if (shoff == 0 || shoff > fileSize || shentsize < minEntry) return ELF_NOT_ELF;
+
+  auto readHeader = [&](uint64_t index, CSectionHeader& h) {
+    uint8_t raw[64] = {};
+    if (index > (fileSize / shentsize)) return false;
+    if (!ReadAt(file.Get(), fileSize, shoff + index * shentsize, raw, minEntry)) return false;
+    h.name = static_cast<uint32_t>(Le(raw, 4));
+    h.type = static_cast<uint32_t>(Le(raw + 4, 4));
+    h.offset = is64 ? Le(raw + 0x18, 8) : Le(raw + 0x10, 4);
+    h.size = is64 ? Le(raw + 0x20, 8) : Le(raw + 0x14, 4);
+    h.link = static_cast<uint32_t>(Le(raw + (is64 ? 0x28 : 0x18), 4));
+    return true;
+  };
+
+  // Large counts live in the first section header.
+  if (shnum == 0 || shstrndx == kShnXindex) {
+    CSectionHeader first;
+    if (!readHeader(0, first)) return ELF_NOT_ELF;
+    if (shnum == 0) shnum = first.size;
+    if (shstrndx == kShnXindex) shstrndx = first.link;
+  }
+  if (shnum == 0 || shnum > fileSize / shentsize || shstrndx >= shnum) return ELF_NOT_ELF;
+  if (shoff > fileSize || shnum * shentsize > fileSize - shoff) return ELF_NOT_ELF;
+
+  CSectionHeader strtab;
+  if (!readHeader(shstrndx, strtab) || strtab.type == kShtNobits) return ELF_NOT_ELF;
+  if (strtab.offset > fileSize || strtab.size > fileSize - strtab.offset) return ELF_NOT_ELF;
+  if (strtab.size > kMaxSection) return ELF_NOT_ELF;
+  std::vector<char> names(static_cast<size_t>(strtab.size));
+  if (!ReadAt(file.Get(), fileSize, strtab.offset, names.data(), names.size())) return ELF_NOT_ELF;
+
+  for (uint64_t i = 1; i < shnum; ++i) {
+    CSectionHeader h;
+    if (!readHeader(i, h)) return ELF_NOT_ELF;
+    if (h.name >= names.size()) continue;
+    const char* s = names.data() + h.name;
+    const size_t maxLen = names.size() - h.name;
+    const size_t len = strnlen(s, maxLen);
+    if (len == maxLen || std::string_view(s, len) != name) continue;
+    if (h.type == kShtNobits || h.size > kMaxSection) return ELF_NO_SECTION;
+    if (h.offset > fileSize || h.size > fileSize - h.offset) return ELF_NOT_ELF;
+    out.resize(static_cast<size_t>(h.size));
+    if (!ReadAt(file.Get(), fileSize, h.offset, out.data(), out.size())) {
+      out.clear();
+      return ELF_NOT_ELF;
+    }
+    return ELF_OK;
+  }
+  return ELF_NO_SECTION;
+}
+
+}  // namespace qt40

@@ -1,0 +1,174 @@
+#include "platform/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace qt40 {
+namespace {
+
+// Closes the descriptor when the scope ends unless released.
+class CFd {
+public:
+  explicit CFd(int fd) : m_fd(fd) {}
+  ~CFd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CFd(const CFd&) = delete;
+  CFd& operator=(const CFd&) = delete;
+  int Get() const { return m_fd; }
+  // Closes now, so that a failing close can be told.
+  int Close() {
+    int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd);
+  }
+
+private:
+  int m_fd;
+};
+
+// Removes the temporary file when the scope ends unless it was renamed.
+class CTempName {
+public:
+  explicit CTempName(std::string name) : m_strName(std::move(name)) {}
+  ~CTempName() {
+    if (!m_strName.empty()) ::unlink(m_strName.c_str());
+  }
+  CTempName(const CTempName&) = delete;
+  CTempName& operator=(const CTempName&) = delete;
+  void Keep() { m_strName.clear(); }
+
+private:
+  std::string m_strName;
+};
+
+FileCause LastCause() { return CauseFromErrno(errno); }
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A symbolic link is followed, so that the file it names is replaced and the
+// link stays.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+FileCause CauseFromErrno(int err) {
+  switch (err) {
+    case 0: return FileCause::None;
+    case ENOENT: return FileCause::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return FileCause::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileCause::DiskFull;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case ELOOP: return FileCause::BadPath;
+    case EMFILE:
+    case ENFILE: return FileCause::TooManyOpen;
+    case EIO: return FileCause::HardIO;
+    case ESPIPE: return FileCause::BadSeek;
+    case EBUSY: return FileCause::SharingViolation;
+    case ENOLCK: return FileCause::LockViolation;
+    default: return FileCause::Generic;
+  }
+}
+
+FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return LastCause();
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return LastCause();
+  if (S_ISDIR(st.st_mode)) return FileCause::AccessDenied;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FileCause cause = LastCause();
+      bytes.clear();
+      return cause;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return FileCause::None;
+}
+
+FileCause WriteFileSafely(const std::string& path, const void* data, size_t size) {
+  if (path.empty()) return FileCause::BadPath;
+  const std::string target = ResolveTarget(path);
+  size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return FileCause::BadPath;
+
+  // The replacement keeps the mode of the file it replaces.
+  mode_t mode = NewFileMode();
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return FileCause::AccessDenied;
+    mode = st.st_mode & 07777;
+  }
+
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                     "." + name + ".XXXXXX";
+  CFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.Get() < 0) return LastCause();
+  CTempName guard(temp);
+
+  if (::fchmod(fd.Get(), mode) != 0) return LastCause();
+  if (!WriteAll(fd.Get(), static_cast<const uint8_t*>(data), size)) return LastCause();
+  if (::fsync(fd.Get()) != 0) return LastCause();
+  if (fd.Close() != 0) return LastCause();
+  if (::rename(temp.c_str(), target.c_str()) != 0) return LastCause();
+  guard.Keep();
+
+  // Makes the rename itself durable; some file systems cannot sync a folder,
+  // and the new content is in place either way.
+  CFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) ::fsync(dir.Get());
+  return FileCause::None;
+}
+
+}  // namespace qt40

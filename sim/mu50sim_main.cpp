@@ -1,0 +1,157 @@
+// mu50sim: a simulated MU50 device on a new pseudo-terminal or a serial
+// device, until it is stopped (SIGTERM, SIGINT).
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#if QT40_SIM_PROJECT_FILES
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
+#endif
+#include "sim/PseudoTerminal.h"
+#include "sim/SimDevice.h"
+#include "sim/SimOptions.h"
+#include "sim/SimServers.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void RequestStop(int) { g_stop = true; }
+
+// The engineering of a project file: its seven lists in file order, as a
+// download would write them.
+bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::string& error) {
+#if QT40_SIM_PROJECT_FILES
+  CMU50 mu50;
+  int valid = 0;
+  if (unsigned id = LoadProjectFile(path, mu50, valid); id != 0) {
+    error = path + ": not a readable project file (message " + std::to_string(id) + ")";
+    return false;
+  }
+  const CMU50Project& project = mu50.m_fileProject;
+  std::vector<std::string> texts;
+  for (const auto* list : {&project.m_structure, &project.m_params85, &project.m_paramsB3,
+                           &project.m_paramsIndexed, &project.m_params80, &project.m_paramsExtended,
+                           &project.m_paramsSystem})
+    texts.insert(texts.end(), list->begin(), list->end());
+  device.LoadTexts(texts);
+  return true;
+#else
+  (void)device;
+  error = path + ": this build reads no project files";
+  return false;
+#endif
+}
+
+speed_t ToSpeed(int baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return 0;
+  }
+}
+
+// A real serial device at the line settings of the protocol: 7E1 for
+// ISO 1745, 8E1 for Modbus.
+int OpenSerialDevice(const std::string& path, int baud, bool modbus, std::string& error) {
+  speed_t speed = ToSpeed(baud);
+  if (speed == 0) {
+    error = "unsupported speed " + std::to_string(baud);
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  termios settings {};
+  if (tcgetattr(fd, &settings) == 0) {
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | CSTOPB | PARODD | CRTSCTS);
+    settings.c_cflag |= (modbus ? CS8 : CS7) | PARENB | CLOCAL | CREAD;
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &settings);
+  }
+  tcflush(fd, TCIOFLUSH);
+  return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"mu50sim: a simulated MU50 device"};
+  bool pty = false;
+  std::string devicePath;
+  std::string protocol = "iso1745";
+  std::string loadPath;
+  auto* ptyOption = app.add_flag("--pty", pty, "serve on a new pseudo-terminal; its path is the first line of output");
+  app.add_option("--device", devicePath, "serve on this serial device")->excludes(ptyOption);
+  app.add_option("--protocol", protocol, "iso1745 or modbus")->check(CLI::IsMember({"iso1745", "modbus"}));
+  app.add_option("--load", loadPath, "preload the engineering of a project file (.bdg)");
+  mu50::CSimOptionSet simOptions;
+  simOptions.AddTo(app);
+  CLI11_PARSE(app, argc, argv);
+  if (!pty && devicePath.empty()) {
+    std::fprintf(stderr, "mu50sim: give --pty or --device PATH\n");
+    return 2;
+  }
+
+  mu50::CSimDevice device;
+  mu50::CServeOptions options;
+  std::string error;
+  if (!simOptions.Apply(device, options, error)) {
+    std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (!loadPath.empty() && !LoadEngineering(loadPath, device, error)) {
+    std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+    return 2;
+  }
+
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  bool modbus = protocol == "modbus";
+  mu50::CPseudoTerminal terminal;
+  int fd = -1;
+  if (pty) {
+    if (!terminal.Create(error)) {
+      std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+      return 1;
+    }
+    fd = terminal.DeviceFd();
+    std::printf("%s\n", terminal.Path().c_str());
+    std::fflush(stdout);
+  } else {
+    fd = OpenSerialDevice(devicePath, options.baud, modbus, error);
+    if (fd < 0) {
+      std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (modbus)
+    mu50::ServeModbus(device, fd, options, g_stop);
+  else
+    mu50::ServeIso1745(device, fd, options, g_stop);
+  if (!pty) ::close(fd);
+  return 0;
+}

@@ -1,0 +1,82 @@
+// Port numbers to what they reach, and the hint for a refused port.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <unistd.h>
+
+#include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ProgramBaseName() {
+  fs::path exe = fs::read_symlink("/proc/self/exe");
+  return exe.stem().string();
+}
+
+TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
+  fs::path home = fs::temp_directory_path() / ("qt40-portmap-" + std::to_string(getpid()));
+  fs::create_directories(home / "Orvanto GmbH");
+  std::ofstream(home / "Orvanto GmbH" / (ProgramBaseName() + ".ini"))
+      << "[Settings]\nComPort=1\n[Ports]\nCOM2=/dev/ttyUSB7\nCOM8= /dev/serial/by-id/x \n";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+
+  struct CCase {
+    uint32_t port;
+    bool reaches;
+    bool simulated;
+    const char* path;
+  };
+  const CCase cases[] = {
+      {0, true, false, "/dev/ttyS0"},     {1, true, false, "/dev/ttyUSB7"},
+      {7, true, false, "/dev/serial/by-id/x"}, {6, true, false, "/dev/ttyS6"},
+      {9, true, true, ""},                {18, true, true, ""},
+      {8, false, false, ""},              {65535, false, false, ""},
+  };
+  for (const CCase& c : cases) {
+    auto target = qt40::ResolvePort(c.port);
+    ASSERT_EQ(target.has_value(), c.reaches) << c.port;
+    if (!target) continue;
+    EXPECT_EQ(target->simulated, c.simulated) << c.port;
+    EXPECT_EQ(target->devicePath, c.path) << c.port;
+  }
+  qt40::SetPortPath(1, "/tmp/line");
+  qt40::SetPortPath(9, "/tmp/other");
+  EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/tmp/line");
+  EXPECT_FALSE(qt40::ResolvePort(9)->simulated) << "a path handed over wins";
+  qt40::SetPortPath(1, "");
+  qt40::SetPortPath(9, "");
+  EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/dev/ttyUSB7");
+  EXPECT_TRUE(qt40::ResolvePort(9)->simulated);
+
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(home);
+}
+
+TEST(PortMap, PermissionErrorNamesTheGroupOfTheDevice) {
+  const group* dialout = getgrnam("dialout");
+  if (!dialout) GTEST_SKIP() << "no group dialout here";
+  fs::path device = fs::temp_directory_path() / ("qt40-tty-" + std::to_string(getpid()));
+  std::ofstream{device};
+  if (chown(device.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) != 0) GTEST_SKIP() << "cannot chown";
+  qt40::NotePortOpenError(device.string(), EACCES);
+  std::string text = qt40::LastPortErrorText();
+  EXPECT_NE(text.find(device.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("\"dialout\""), std::string::npos) << text;
+  qt40::NotePortOpenError(device.string(), ENOENT);
+  EXPECT_EQ(qt40::LastPortErrorText(), "") << "only a permission error has a hint";
+  fs::remove(device);
+}
+
+}  // namespace

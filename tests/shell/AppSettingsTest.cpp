@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "app/AppSettings.h"
+#include "comm/Communication.h"
+
+using namespace qt40;
+using shelltest::CShellSandbox;
+using shelltest::ReadText;
+using shelltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteIni(const CShellSandbox& sandbox, const std::string& text) {
+  fs::create_directories(fs::path(sandbox.IniPath()).parent_path());
+  WriteText(sandbox.IniPath(), text);
+}
+
+}  // namespace
+
+TEST(AppSettings, FirstRunUsesTheDefaults) {
+  CShellSandbox sandbox;
+  CCommunication communication;
+  communication.ComPort = 5;
+  communication.Baudrate = 1200;
+  communication.Address = 7;
+  communication.ComType = 1;
+  ReadCommunicationSettings(communication);
+  EXPECT_EQ(communication.ComPort, 0);
+  EXPECT_EQ(communication.Baudrate, 9600);
+  EXPECT_EQ(communication.Address, 0);
+  EXPECT_EQ(communication.ComType, 0);
+}
+
+TEST(AppSettings, StoredValuesKeepTheirLowSixteenBits) {
+  struct Case {
+    const char* stored;
+    int16_t field;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"19200", 19200, "19200"},
+      {"38400", -27136, "-27136"},
+      {"70000", 4464, "4464"},       // 0x11170
+      {"-70000", -4464, "-4464"},
+      {"131071", -1, "-1"},          // 0x1FFFF
+  };
+  for (const Case& c : cases) {
+    CShellSandbox sandbox;
+    WriteIni(sandbox, std::string("[Settings]\nBaudrate=") + c.stored + "\n");
+    CCommunication communication;
+    ReadCommunicationSettings(communication);
+    EXPECT_EQ(communication.Baudrate, c.field) << c.stored;
+    WriteExitSettings(communication, 0);
+    EXPECT_NE(ReadText(sandbox.IniPath()).find(std::string("Baudrate=") + c.written + "\n"),
+              std::string::npos)
+        << c.stored;
+  }
+}
+
+TEST(AppSettings, ExitWritesInOrderAndStartUpLeavesDownloadAddressClear) {
+  CShellSandbox sandbox;
+  CCommunication communication;
+  communication.ComPort = 2;
+  communication.Baudrate = 19200;
+  communication.Address = 12;
+  communication.DownloadAddress = 1;
+  communication.ComType = 1;
+  WriteExitSettings(communication, 1);
+  EXPECT_EQ(ReadText(sandbox.IniPath()),
+            "[Settings]\nLanguage=1\nComPort=2\nBaudrate=19200\nAddress=12\n"
+            "DownloadAddress=1\nComType=1\n");
+
+  SettingsStore().Reset();
+  CCommunication next;
+  ReadCommunicationSettings(next);
+  EXPECT_EQ(next.ComPort, 2);
+  EXPECT_EQ(next.Baudrate, 19200);
+  EXPECT_EQ(next.Address, 12);
+  EXPECT_EQ(next.ComType, 1);
+  EXPECT_EQ(next.DownloadAddress, 0);
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ShellTestSupport.h"
+#include "platform/SafeFile.h"
+
+using namespace qt40;
+using shelltest::CTempDir;
+using shelltest::ReadText;
+using shelltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+FileCause Write(const std::string& path, const std::string& text) {
+  return WriteFileSafely(path, text.data(), text.size());
+}
+
+size_t EntryCount(const fs::path& folder) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(SafeFile, CreatesAndReplacesKeepingTheFileMode) {
+  CTempDir dir;
+  const std::string path = dir / "project.bdg";
+  ASSERT_EQ(Write(path, "first"), FileCause::None);
+  EXPECT_EQ(ReadText(path), "first");
+
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(Write(path, std::string(100000, 'x')), FileCause::None);
+  EXPECT_EQ(ReadText(path), std::string(100000, 'x'));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(Write(path, ""), FileCause::None);
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(EntryCount(dir.Path()), 1u) << "no temporary file may stay behind";
+}
+
+TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  CTempDir dir;
+  WriteText(dir / "real.bdg", "old");
+  fs::create_symlink(dir / "real.bdg", dir / "link.bdg");
+  ASSERT_EQ(Write(dir / "link.bdg", "new"), FileCause::None);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.bdg"));
+  EXPECT_EQ(ReadText(dir / "real.bdg"), "new");
+}
+
+TEST(SafeFile, ReadOnlyFolderLeavesTargetUntouched) {
+  CTempDir dir;
+  const std::string path = dir / "project.bdg";
+  WriteText(path, "precious");
+  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions do not bind root: the write then runs in a child without it.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+        _exit(Write(path, "replacement") == FileCause::AccessDenied ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  fs::permissions(dir.Path(), fs::perms::owner_all);
+  EXPECT_EQ(ReadText(path), "precious");
+  EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(SafeFile, WriteFailingMidwayLeavesTargetUntouched) {
+  CTempDir dir;
+  const std::string path = dir / "project.bdg";
+  WriteText(path, "precious");
+
+  // The file size limit cuts the write off after 4 KiB.
+  rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileCause cause = Write(path, std::string(64 * 1024, 'y'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(cause, FileCause::DiskFull);
+  EXPECT_EQ(ReadText(path), "precious");
+  EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(SafeFile, BadTargetsAreRefused) {
+  CTempDir dir;
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(Write(dir / "folder", "x"), FileCause::AccessDenied);
+  EXPECT_EQ(Write(dir / "missing/project.bdg", "x"), FileCause::NotFound);
+  EXPECT_EQ(Write("", "x"), FileCause::BadPath);
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST(SafeFile, ReadWholeFile) {
+  CTempDir dir;
+  std::string binary("a\0b\xff", 4);
+  WriteText(dir / "data", binary);
+  std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_EQ(ReadWholeFile(dir / "data", bytes), FileCause::None);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), binary);
+
+  EXPECT_EQ(ReadWholeFile(dir / "none", bytes), FileCause::NotFound);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile(dir.Path().string(), bytes), FileCause::AccessDenied);
+}
+
+TEST(SafeFile, CauseFromErrno) {
+  const std::pair<int, FileCause> cases[] = {
+      {0, FileCause::None},           {ENOENT, FileCause::NotFound},
+      {EACCES, FileCause::AccessDenied}, {EPERM, FileCause::AccessDenied},
+      {EROFS, FileCause::AccessDenied},  {ENOSPC, FileCause::DiskFull},
+      {EDQUOT, FileCause::DiskFull},     {ENAMETOOLONG, FileCause::BadPath},
+      {ENOTDIR, FileCause::BadPath},     {EMFILE, FileCause::TooManyOpen},
+      {ENFILE, FileCause::TooManyOpen},  {EIO, FileCause::HardIO},
+      {EINVAL, FileCause::Generic},
+  };
+  for (auto [err, cause] : cases) EXPECT_EQ(CauseFromErrno(err), cause) << "errno " << err;
+}
