@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers the device procedures share: request texts and the channel
+// calls with their status shown at once.
+
+#include <string>
+
+namespace project_detail {
+
+// "%-16s": padded with blanks to 16 characters, a longer text kept whole.
+std::string PadPassword(const std::string& password);
+// The first 16 characters without trailing white space.
+std::string StoredPassword(const std::string& password);
+// Sends one request; the status goes to ShowError at once.
+int SendShown(const std::string& request, std::string& answer, int blockIndex = -1);
+// Sends one request; the status is only returned.
+int SendQuiet(const std::string& request, std::string& answer, int blockIndex = -1);
+// Reopens the channel with the driver option off, as the password exchange needs.
+void ReopenForPassword();
+// Closes and opens the channel again (status ignored).
+void Reopen();
+
+}  // namespace project_detail

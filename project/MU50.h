@@ -1,0 +1,31 @@
+#pragma once
+// The device record of the document: the project of the file and the project
+// last read from the device, with the procedures that talk to the device over
+// theCommunication.
+
+#include "project/MU50Project.h"
+
+class CArchive;
+
+class CMU50 {
+public:
+  CMU50Project m_fileProject;
+  CMU50Project m_deviceProject;
+
+  // The file project only.
+  void Serialize(CArchive& ar);
+  void ClearFileProject() { m_fileProject.Clear(); }
+
+  // Identity of the device into m_deviceProject. 0 or the failing channel status.
+  int ReadInfo();
+  // The request sequence of ReadInfo on an open channel.
+  int ReadIdentity();
+  // Whole engineering of the device into m_deviceProject. 0, 2 (login
+  // cancelled), 3 (device blocked further passwords) or a channel status.
+  int Upload();
+  // m_fileProject into the device. 0, -1 (refused) or a channel status.
+  int Download();
+  // Whether the file project fits the device, by the current resource
+  // module's "OpVerCmp" table.
+  bool IsCompatible() const;
+};

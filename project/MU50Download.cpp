@@ -1,0 +1,143 @@
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "project/AnswerValue.h"
+#include "project/DeviceRequest.h"
+#include "project/MU50.h"
+
+namespace {
+
+constexpr unsigned kIdsDeviceMismatch = 62241;
+constexpr unsigned kIdsDownload = 62358;
+constexpr unsigned kIdsPasswordMismatch = 62363;
+constexpr int kAttemptsWithoutSamePassword = 100;
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Texts of the system list that this device must not receive.
+bool IsHeldBack(const std::string& text, const CMU50Project& device) {
+  const bool oldDevice = device.m_nOpVersion < 5;
+  if (StartsWith(text, "B2,0,85=")) return oldDevice;
+  if (StartsWith(text, "72")) {
+    return theCommunication.DownloadAddress == 0 || device.m_nHwVariant > 999;
+  }
+  if (StartsWith(text, "73")) return theCommunication.DownloadAddress == 0;
+  if (StartsWith(text, "76") || StartsWith(text, "77") || StartsWith(text, "78")) return oldDevice;
+  return false;
+}
+
+short ToShort(size_t value) { return static_cast<short>(value > SHRT_MAX ? SHRT_MAX : value); }
+
+int Fail(int status) {
+  theCommunication.Close();
+  return status;
+}
+
+}  // namespace
+
+int CMU50::Download() {
+  using project_detail::SendQuiet;
+  using project_detail::SendShown;
+  const CMU50Project& file = m_fileProject;
+  const CMU50Project& device = m_deviceProject;
+
+  if (!IsCompatible()) {
+    qt40::MessageBoxId(kIdsDeviceMismatch);
+    theCommunication.Close();
+    return -1;
+  }
+  StatusSetPaneTextId(qt40::kMessagePane, kIdsDownload);
+  const short range = ToShort(file.m_structure.size() + file.m_params85.size() +
+                              file.m_params80.size() + file.m_paramsIndexed.size() +
+                              file.m_paramsB3.size() + 8);
+  int status = theCommunication.Open();
+  if (status != 0) return status;
+  std::string answer;
+  const std::string login = "B2,0,81=0,0,1," + project_detail::PadPassword(file.m_strProjectPassword);
+
+  if (device.m_nPasswordState >= 2) {
+    project_detail::ReopenForPassword();
+    const int limit = file.m_bSamePasswordOnly != 0 ? 1 : kAttemptsWithoutSamePassword;
+    int state = 2;
+    for (int attempts = 0; attempts < limit;) {
+      SendQuiet(login, answer);
+      if (status = SendShown("23,0,4", answer); status != 0) return Fail(status);
+      state = GetAnswerValue(answer, "23");
+      ++attempts;
+      if (state != 2) break;
+    }
+    project_detail::Reopen();
+    if (file.m_bSamePasswordOnly != 0 && state == 2) {
+      qt40::MessageBoxId(kIdsPasswordMismatch);
+      return Fail(-1);
+    }
+  } else if (file.m_bSamePasswordOnly != 0) {
+    qt40::MessageBoxId(kIdsPasswordMismatch);
+    return Fail(-1);
+  }
+
+  size_t position = 0;
+  auto advance = [&] { StatusDrawProgress(qt40::kProgressPane, ToShort(++position), range); };
+  auto send = [&](const std::string& text, int blockIndex = -1) {
+    return SendShown(text, answer, blockIndex);
+  };
+
+  advance();
+  if (status = send("21,0,0=1"); status != 0) return Fail(status);
+  // The device needs this moment to prepare for the transfer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  advance();
+  if (status = send("24,0,0=1"); status != 0) return Fail(status);
+  for (const std::string& text : file.m_structure) {
+    advance();
+    if (status = send(text); status != 0) return Fail(status);
+  }
+  advance();
+  if (status = send("25,0,0=1"); status != 0) return Fail(status);
+  for (const CProjectEntry* list : {&file.m_params85, &file.m_paramsB3, &file.m_paramsIndexed,
+                                    &file.m_params80}) {
+    for (const std::string& text : *list) {
+      advance();
+      if (status = send(text); status != 0) return Fail(status);
+    }
+  }
+  int blockIndex = -1;
+  bool firstText = true;
+  int lastSlot = -1;
+  for (const std::string& text : file.m_paramsExtended) {
+    advance();
+    const int slot = GetSlotNumber(text);
+    if (firstText || slot != lastSlot) {
+      ++blockIndex;
+      lastSlot = slot;
+      firstText = false;
+    }
+    if (status = send(text, blockIndex); status != 0) return Fail(status);
+  }
+  for (const std::string& text : file.m_paramsSystem) {
+    advance();
+    if (IsHeldBack(text, device)) continue;
+    if (status = send(text); status != 0) return Fail(status);
+  }
+  advance();
+  if (status = send("21,0,0=0"); status != 0) return Fail(status);
+
+  if (file.m_nPasswordState != 0) {
+    const std::string settings[] = {
+        "21,0,4=" + std::to_string(file.m_nPasswordMode),
+        "22,0,4=" + std::to_string(file.m_nPasswordAttempts),
+        "B2,0,80=0,0,1," + project_detail::PadPassword(file.m_strProjectPassword),
+        "23,0,4=2",
+    };
+    for (const std::string& text : settings) {
+      if (status = send(text); status != 0) return Fail(status);
+    }
+  }
+  theCommunication.Close();
+  StatusSetPaneText(qt40::kMessagePane, " ");
+  return 0;
+}

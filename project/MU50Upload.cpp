@@ -1,0 +1,174 @@
+#include <string>
+
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "project/AnswerValue.h"
+#include "project/DeviceRequest.h"
+#include "project/MU50.h"
+
+namespace {
+
+constexpr unsigned kIdsUploadStructure = 62356;
+constexpr unsigned kIdsUploadParameter = 62357;
+constexpr unsigned kIdsWrongPassword = 62342;
+constexpr unsigned kIdsOneTooMany = 62343;
+
+int HighestSlot(int opVersion) {
+  if (opVersion < 5) return 250;
+  if (opVersion < 30) return 450;
+  return 1950;
+}
+
+int HighestIndex(int functionType) {
+  switch (functionType) {
+    case 90: return 1;
+    case 91: return 6;
+    case 93: return 1;
+    default: return 0;
+  }
+}
+
+bool HasExtendedParams(int functionType) {
+  return functionType == 90 || functionType == 91 || functionType == 93;
+}
+
+std::string Join(const char* prefix, int a, const char* middle, int b = -1, const char* suffix = "") {
+  std::string text = prefix + std::to_string(a) + middle;
+  if (b >= 0) text += std::to_string(b);
+  return text + suffix;
+}
+
+// Ends the upload after a failed request: the channel is closed, the status returned.
+int Fail(int status) {
+  theCommunication.Close();
+  return status;
+}
+
+}  // namespace
+
+int CMU50::Upload() {
+  using project_detail::SendQuiet;
+  using project_detail::SendShown;
+  CMU50Project& device = m_deviceProject;
+
+  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadStructure);
+  device.Clear();
+  device.m_slotUsed.assign(kSlotCount, 0);
+  device.m_slotType.assign(kSlotCount, 0);
+
+  int status = theCommunication.Open();
+  theCommunication.ShowError(status);
+  if (status != 0) return status;
+  const int opVersion = device.m_nOpVersion;
+  const int highest = HighestSlot(opVersion);
+  std::string answer;
+
+  if (device.m_nPasswordState > 0) {
+    project_detail::ReopenForPassword();
+    // The entries stay across repeated questions, so a wrong password is offered again.
+    std::string password;
+    bool samePasswordOnly = false;
+    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
+    for (;;) {
+      device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
+      SendQuiet("B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
+      if (status = SendQuiet("23,0,4", answer); status != 0) return Fail(status);
+      const int state = GetAnswerValue(answer, "23");
+      if (state == 1) {
+        device.m_strProjectPassword = project_detail::StoredPassword(password);
+        project_detail::Reopen();
+        break;
+      }
+      if (state != 2) {
+        qt40::MessageBoxId(kIdsOneTooMany);
+        return Fail(3);
+      }
+      qt40::MessageBoxId(kIdsWrongPassword);
+      if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
+    }
+  }
+
+  // Structure scan. From version 5 on an empty slot names the next occupied one.
+  for (int slot = 1; slot <= highest;) {
+    StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
+    if (status = SendShown(Join("B4,", slot, ",0"), answer); status != 0) return Fail(status);
+    const int type = GetValueAfterEquals(answer, 0);
+    device.m_slotType[slot] = static_cast<uint16_t>(type);
+    if (type != 0) {
+      device.m_slotUsed[slot] = 1;
+      device.m_structure.push_back(answer);
+      ++device.m_nUsedSlots;
+    }
+    if (opVersion >= 5 && type == 0) {
+      const int next = GetSeventhValue(answer);
+      // A next slot that does not lie above this one would ask the same slots
+      // again and again: the scan ends there.
+      if (next <= slot) break;
+      slot = next;
+    } else {
+      ++slot;
+    }
+  }
+
+  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadParameter);
+  const short range = static_cast<short>(4 * device.m_nUsedSlots);
+  short position = 0;
+  auto advance = [&] { StatusDrawProgress(qt40::kProgressPane, ++position, range); };
+
+  for (int slot = 1; slot <= highest; ++slot) {
+    if (!device.m_slotUsed[slot]) continue;
+    advance();
+    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != 0) return Fail(status);
+    if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
+  }
+  for (int slot = 2; slot <= highest; ++slot) {
+    if (!device.m_slotUsed[slot]) continue;
+    advance();
+    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != 0) return Fail(status);
+    if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
+  }
+  for (int slot = 1; slot <= highest; ++slot) {
+    if (!device.m_slotUsed[slot]) continue;
+    advance();
+    const int last = HighestIndex(device.m_slotType[slot]);
+    for (int index = 0; index <= last; ++index) {
+      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != 0) return Fail(status);
+      if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
+    }
+  }
+  for (int slot = 1; slot <= highest; ++slot) {
+    if (!device.m_slotUsed[slot]) continue;
+    advance();
+    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != 0) return Fail(status);
+    device.m_params80.push_back(answer);
+  }
+  int blockIndex = -1;
+  for (int slot = 1; slot <= highest; ++slot) {
+    if (!device.m_slotUsed[slot]) continue;
+    advance();
+    if (!HasExtendedParams(device.m_slotType[slot])) continue;
+    ++blockIndex;
+    for (const std::string& request : {Join("31,", slot, ",1"), Join("23,", slot, ",0")}) {
+      if (status = SendShown(request, answer, blockIndex); status != 0) return Fail(status);
+      SetRequestAddress(answer, request);
+      device.m_paramsExtended.push_back(answer);
+    }
+  }
+
+  if (opVersion >= 3) {
+    if (status = SendShown("B2,0,85", answer); status != 0) return Fail(status);
+    if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
+  }
+  const int lastCode = opVersion < 5 ? 75 : 78;
+  for (int code = 72; code <= lastCode; ++code) {
+    const std::string request = std::to_string(code) + ",0,35";
+    if (status = SendShown(request, answer); status != 0) return Fail(status);
+    if (answer == "72=0") answer = "72=3";
+    device.m_paramsSystem.push_back(request + (answer.size() > 2 ? answer.substr(2) : std::string()));
+  }
+
+  if (device.m_nPasswordState != 0) SendShown("23,0,4=2", answer);
+  theCommunication.Close();
+  StatusSetPaneText(qt40::kMessagePane, " ");
+  return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// One list of device answer texts of a project.
+
+#include <string>
+#include <vector>
+
+class CArchive;
+
+class CProjectEntry : public std::vector<std::string> {
+public:
+  using std::vector<std::string>::vector;
+  using std::vector<std::string>::operator=;
+
+  // Writing stores a word count and each text scrambled (the list itself is
+  // not changed); reading replaces the list.
+  void Serialize(CArchive& ar);
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The project file envelope: a version signature ("QT40-V1.0", or "QT40-V1.1"
+// followed by the same-password flag), then the file project's record.
+
+#include "project/Archive.h"
+
+class CMU50;
+
+// Reads or writes as the archive says. Sets projectValid to 1 when the run
+// completes; a foreign signature sets it to 0 and throws endOfFile.
+// Throws CArchiveException on damaged data.
+void SerializeProjectFile(CArchive& ar, CMU50& mu50, int& projectValid);

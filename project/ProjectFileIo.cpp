@@ -1,0 +1,68 @@
+#include "project/ProjectFileIo.h"
+
+#include <new>
+
+#include "platform/SafeFile.h"
+#include "project/Archive.h"
+#include "project/MU50.h"
+#include "project/ProjectFile.h"
+
+namespace {
+
+unsigned ReadFailureId(const CArchiveException& e) {
+  switch (e.m_cause) {
+    case CArchiveException::endOfFile:
+    case CArchiveException::badIndex:
+    case CArchiveException::badClass:
+    case CArchiveException::badSchema:
+      return kIdsUnexpectedFormat;
+    default:
+      return kIdsFailedToOpen;
+  }
+}
+
+}  // namespace
+
+unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& projectValid) {
+  if (bytes.empty()) return 0;
+  try {
+    CArchive ar(bytes);
+    SerializeProjectFile(ar, mu50, projectValid);
+  } catch (const CArchiveException& e) {
+    return ReadFailureId(e);
+  } catch (const std::bad_alloc&) {
+    return kIdsFailedToOpen;
+  }
+  return 0;
+}
+
+unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projectValid) {
+  try {
+    CArchive ar;
+    SerializeProjectFile(ar, mu50, projectValid);
+    bytes = ar.Buffer();
+  } catch (const CArchiveException&) {
+    return kIdsFailedToSave;
+  } catch (const std::bad_alloc&) {
+    return kIdsFailedToSave;
+  }
+  return 0;
+}
+
+unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid) {
+  std::vector<uint8_t> bytes;
+  const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes);
+  if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
+  return ReadProjectBytes(bytes, mu50, projectValid);
+}
+
+unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid) {
+  // The content is built in memory first; only a complete record reaches the disk.
+  std::vector<uint8_t> bytes;
+  int valid = projectValid;
+  if (unsigned id = WriteProjectBytes(bytes, mu50, valid); id != 0) return id;
+  const qt40::FileCause cause = qt40::WriteFileSafely(path, bytes.data(), bytes.size());
+  if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
+  projectValid = valid;
+  return 0;
+}

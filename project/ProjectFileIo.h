@@ -1,0 +1,30 @@
+#pragma once
+// Whole project files on disk. Each returns 0 or the string id of the message
+// that tells the user what went wrong:
+//   61856 + file cause  the file cannot be opened or created (%1 = the path)
+//   61728               "Unexpected file format." (foreign signature, cut file,
+//                       bad index/class/schema)
+//   61697 / 61698       other read / write errors
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CMU50;
+
+inline constexpr unsigned kIdsUnexpectedFormat = 61728;
+inline constexpr unsigned kIdsFailedToOpen = 61697;
+inline constexpr unsigned kIdsFailedToSave = 61698;
+
+// A 0-byte file reads nothing and succeeds (projectValid unchanged). On a
+// failure while reading, the fields read so far keep their new values; the
+// caller resets its document.
+unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
+// Writes through a temporary file: an existing file stays byte-identical when
+// anything fails.
+unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
+
+// The same on bytes in memory (an empty buffer reads nothing).
+unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& projectValid);
+unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projectValid);
