@@ -1,0 +1,101 @@
+#include "cli/CliApp.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <locale>
+
+#include "cli/CliRuntime.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/TerminalFrontEnd.h"
+#include "platform/FrontEnd.h"
+
+namespace qt40::cli {
+namespace {
+
+// The terminal front end for the run of one command.
+class CFrontEndScope {
+public:
+  explicit CFrontEndScope(CFrontEnd* frontEnd) : m_pPrevious(SetFrontEnd(frontEnd)) {}
+  ~CFrontEndScope() { SetFrontEnd(m_pPrevious); }
+  CFrontEndScope(const CFrontEndScope&) = delete;
+  CFrontEndScope& operator=(const CFrontEndScope&) = delete;
+
+private:
+  CFrontEnd* m_pPrevious;
+};
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+  // Numbers on the output never follow the user's locale.
+  std::cout.imbue(std::locale::classic());
+  std::cerr.imbue(std::locale::classic());
+
+  CLI::App app{"qt40: identity, upload and download of MU50 devices, and a readable view of "
+               "project files (.bdg)."};
+  app.footer(ExitStatusHelp());
+  app.require_subcommand(1);
+
+  CLinkOptions link;
+  CUploadOptions upload;
+  CDownloadOptions download;
+  CShowOptions show;
+  CDiffCommandOptions diff;
+
+  CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
+  AddLinkOptions(*info, link);
+
+  CLI::App* up = app.add_subcommand("upload", "Read the engineering of the device into a project file");
+  up->add_option("FILE", upload.strFile, "the project file to write (.bdg)")->required();
+  up->add_flag("--force", upload.bForce, "overwrite an existing file (it stays untouched when the upload fails)");
+  up->add_option("--password-file", upload.strPasswordFile,
+                 "file whose first line is the password of a protected device "
+                 "(else QT40_PASSWORD, else a prompt when standard input is a terminal)");
+  up->add_flag("--same-password-only", upload.bSamePasswordOnly,
+               "Allow download only for devices with same password.");
+  AddLinkOptions(*up, link);
+
+  CLI::App* down = app.add_subcommand("download", "Write the engineering of a project file into the device");
+  down->add_option("FILE", download.strFile, "the project file to send (.bdg)")->required();
+  down->add_flag("--transmit-address", download.bTransmitAddress, "Transmit address and transm.speed");
+  AddLinkOptions(*down, link);
+
+  CLI::App* sh = app.add_subcommand("show", "Print a project file: identity, password state and every text");
+  sh->add_option("FILE", show.strFile, "the project file (.bdg)")->required();
+  sh->add_flag("--json", show.bJson, "print JSON instead of text");
+  sh->add_flag("--reveal-password", show.bRevealPassword, "include the engineering password itself");
+
+  CLI::App* df = app.add_subcommand("diff", "Compare two project files; exit status 0 when equal, 1 when they differ");
+  df->add_option("A", diff.strFileA, "the first project file")->required();
+  df->add_option("B", diff.strFileB, "the second project file")->required();
+  df->add_flag("--reveal-password", diff.bRevealPassword, "show both passwords when they differ");
+
+  for (CLI::App* command : {info, up, down, sh, df}) command->footer(ExitStatusHelp());
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and usage errors are the parser's own output; only usage fails.
+    int code = app.exit(e);
+    return code == 0 ? kExitOk : kExitUsage;
+  }
+
+  CTerminalOptions terminal;
+  terminal.bProgress = isatty(STDERR_FILENO) != 0;
+  terminal.bAnswerYes = link.bYes;
+  CTerminalFrontEnd frontEnd(std::cerr, terminal);
+  CFrontEndScope scope(&frontEnd);
+  InitCliRuntime();
+
+  if (info->parsed()) return RunInfoCommand(link, frontEnd);
+  if (up->parsed()) return RunUploadCommand(link, upload, frontEnd);
+  if (down->parsed()) return RunDownloadCommand(link, download, frontEnd);
+  if (sh->parsed()) return RunShowCommand(show, frontEnd);
+  if (df->parsed()) return RunDiffCommand(diff, frontEnd);
+  return kExitUsage;
+}
+
+}  // namespace qt40::cli

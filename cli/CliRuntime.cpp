@@ -1,0 +1,64 @@
+#include "cli/CliRuntime.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/Language.h"
+#include "cli/TerminalFrontEnd.h"
+#include "cli/TextEscape.h"
+#include "drivers/link/FrameTrace.h"
+#include "platform/ProgramPath.h"
+#include "platform/ResourceSource.h"
+#include "platform/SettingsStore.h"
+
+namespace qt40::cli {
+namespace {
+// The desktop program's file name: the store's application key is the base
+// name of the program file, and the two share one store.
+constexpr const char* kDesktopProgram = "QT40_new";
+}  // namespace
+
+void InitCliRuntime() {
+  std::string directory = ProgramDirectory();
+  if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgram);
+  SettingsStore().SetRegistryKey("Orvanto GmbH");
+  theLanguage.Init(0, 128, "QT40L2", "QT40");
+}
+
+std::string ResText(unsigned id, const char* fallback) {
+  std::string text = LoadResString(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::string FileErrorText(unsigned id, const std::string& path) {
+  std::string text = LoadResString(id);
+  if (text.empty()) return "File error " + std::to_string(id) + ": " + path;
+  return FormatResText(text, path);
+}
+
+std::string TraceTimeStamp() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(now.tv_usec / 1000));
+  return text;
+}
+
+CFrameTraceGuard::CFrameTraceGuard(CTerminalFrontEnd& frontEnd, bool enabled) : m_bEnabled(enabled) {
+  if (!enabled) return;
+  SetFrameTrace([&frontEnd](FrameDirection direction, const uint8_t* bytes, size_t count) {
+    frontEnd.WriteLine(TraceTimeStamp() + (direction == FrameDirection::Sent ? " -> " : " <- ") +
+                       FormatFrameBytes(bytes, count));
+  });
+}
+
+CFrameTraceGuard::~CFrameTraceGuard() {
+  if (m_bEnabled) SetFrameTrace({});
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,25 @@
+#include <iostream>
+#include <sstream>
+
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProjectDiff.h"
+#include "cli/ProjectFileLoad.h"
+#include "project/MU50.h"
+
+namespace qt40::cli {
+
+int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd) {
+  CMU50 a;
+  CMU50 b;
+  if (int exit = LoadProjectForCommand(options.strFileA, a, frontEnd); exit != 0) return exit;
+  if (int exit = LoadProjectForCommand(options.strFileB, b, frontEnd); exit != 0) return exit;
+  std::ostringstream differences;
+  bool differ = WriteProjectDiff(differences, a.m_fileProject, b.m_fileProject,
+                                 CDiffOptions{options.bRevealPassword});
+  if (differ) std::cout << "--- " << options.strFileA << "\n+++ " << options.strFileB << '\n' << differences.str();
+  std::cout.flush();
+  return differ ? kExitDifferent : kExitOk;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,44 @@
+#include "cli/CliRuntime.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProjectFileLoad.h"
+#include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "project/MU50.h"
+
+namespace qt40::cli {
+
+int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
+                       CTerminalFrontEnd& frontEnd) {
+  std::string error;
+  if (int exit = ApplyLinkOptions(link, theCommunication, options.bTransmitAddress ? 1 : 0, error);
+      exit != 0) {
+    frontEnd.WriteLine(error);
+    return exit;
+  }
+  CMU50 mu50;
+  if (int exit = LoadProjectForCommand(options.strFile, mu50, frontEnd); exit != 0) return exit;
+
+  CFrameTraceGuard trace(frontEnd, link.bTrace);
+  // Without the device's identity the compatibility and password checks
+  // would judge a device of zeros; a script gets the real cause instead.
+  int status = mu50.ReadInfo();
+  if (status == 0) {
+    status = mu50.Download();
+    // The device's identity after the download, as the desktop shows it.
+    mu50.ReadInfo();
+  }
+  frontEnd.FinishProgress();
+  if (status != 0) {
+    StatusSetPaneTextId(kMessagePane, 57345);
+    return ExitStatusFromProcedure(status);
+  }
+  StatusSetPaneText(kMessagePane, " ");
+  StatusSetPaneText(kProgressPane, " ");
+  frontEnd.MessageBox(ResText(62352, "The engineering was downloaded successfully to device."),
+                      MB_OK | MB_ICONEXCLAMATION);
+  return kExitOk;
+}
+
+}  // namespace qt40::cli

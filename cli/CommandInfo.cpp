@@ -1,0 +1,32 @@
+#include <iostream>
+
+#include "cli/CliRuntime.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProjectReport.h"
+#include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "project/MU50.h"
+
+namespace qt40::cli {
+
+int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
+  std::string error;
+  if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {
+    frontEnd.WriteLine(error);
+    return exit;
+  }
+  CFrameTraceGuard trace(frontEnd, link.bTrace);
+  CMU50 mu50;
+  int status = mu50.ReadInfo();
+  StatusSetPaneText(kProgressPane, " ");
+  StatusSetPaneTextId(kMessagePane, 57345);
+  frontEnd.FinishProgress();
+  if (status != 0) return ExitStatusFromProcedure(status);
+  WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
+  std::cout.flush();
+  return kExitOk;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,104 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/CliRuntime.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "platform/SafeFile.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
+
+namespace qt40::cli {
+namespace {
+
+// The target is checked before the device is asked anything: an upload can
+// take minutes, and its result must not be lost to a file that cannot be written.
+int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  if (std::filesystem::exists(status)) {
+    if (std::filesystem::is_directory(std::filesystem::status(path, ec))) {
+      frontEnd.WriteLine(path + " is a folder, not a project file.");
+      return kExitFile;
+    }
+    if (!force) {
+      frontEnd.WriteLine(path + " already exists; use --force to overwrite it.");
+      return kExitFile;
+    }
+  }
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (access(folder.c_str(), W_OK) != 0) {
+    frontEnd.WriteLine(FileErrorText(FileErrorStringId(CauseFromErrno(errno)), path));
+    return kExitFile;
+  }
+  return kExitOk;
+}
+
+// The first line of the file, without its line end.
+int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd) {
+  std::vector<uint8_t> bytes;
+  if (FileCause cause = ReadWholeFile(path, bytes); cause != FileCause::None) {
+    frontEnd.WriteLine(FileErrorText(FileErrorStringId(cause), path));
+    return kExitFile;
+  }
+  password.assign(bytes.begin(), bytes.end());
+  password = password.substr(0, password.find('\n'));
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
+  std::string error;
+  if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {
+    frontEnd.WriteLine(error);
+    return exit;
+  }
+  if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) return exit;
+
+  std::optional<std::string> password;
+  if (!options.strPasswordFile.empty()) {
+    std::string text;
+    if (int exit = ReadPasswordFile(options.strPasswordFile, text, frontEnd); exit != 0) return exit;
+    password = text;
+  } else if (const char* env = std::getenv("QT40_PASSWORD")) {
+    password = std::string(env);
+  }
+  frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
+
+  CFrameTraceGuard trace(frontEnd, link.bTrace);
+  CMU50 mu50;
+  int status = mu50.ReadInfo();
+  if (status == 0) status = mu50.Upload();
+  if (status != 0) {
+    StatusSetPaneTextId(kMessagePane, 57345);
+    frontEnd.FinishProgress();
+    if (status == 2 && frontEnd.PasswordMissing())
+      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+                         "QT40_PASSWORD or at the prompt on a terminal.");
+    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+
+  mu50.m_fileProject.CopyFrom(mu50.m_deviceProject);
+  int projectValid = 0;
+  unsigned id = SaveProjectFile(options.strFile, mu50, projectValid);
+  StatusSetPaneText(kMessagePane, " ");
+  StatusSetPaneText(kProgressPane, " ");
+  frontEnd.FinishProgress();
+  if (id != 0) {
+    frontEnd.WriteLine(FileErrorText(id, options.strFile));
+    return kExitFile;
+  }
+  frontEnd.MessageBox(ResText(62353, "The engineering was uploaded successfully from device."),
+                      MB_OK | MB_ICONEXCLAMATION);
+  return kExitOk;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,44 @@
+#pragma once
+// The commands of qt40. Each returns its exit status (cli/ExitStatus.h); what
+// goes wrong is told on standard error in the texts the message boxes show.
+
+#include <string>
+
+#include "cli/LinkOptions.h"
+
+namespace qt40::cli {
+
+class CTerminalFrontEnd;
+
+struct CUploadOptions {
+  std::string strFile;
+  bool bForce = false;
+  std::string strPasswordFile;
+  bool bSamePasswordOnly = false;
+};
+
+struct CDownloadOptions {
+  std::string strFile;
+  bool bTransmitAddress = false;
+};
+
+struct CShowOptions {
+  std::string strFile;
+  bool bJson = false;
+  bool bRevealPassword = false;
+};
+
+struct CDiffCommandOptions {
+  std::string strFileA;
+  std::string strFileB;
+  bool bRevealPassword = false;
+};
+
+int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd);
+int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd);
+int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
+                       CTerminalFrontEnd& frontEnd);
+int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd);
+int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd);
+
+}  // namespace qt40::cli

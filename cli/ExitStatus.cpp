@@ -1,0 +1,29 @@
+#include "cli/ExitStatus.h"
+
+namespace qt40::cli {
+
+int ExitStatusFromProcedure(int status, bool wrongPasswordGiven) {
+  switch (status) {
+    case 0: return kExitOk;
+    case -6: return kExitPort;
+    case -1: return kExitRefused;
+    case 2: return wrongPasswordGiven ? kExitPassword : kExitCancelled;
+    case 3: return kExitPassword;
+    default: return kExitCommunication;
+  }
+}
+
+const char* ExitStatusHelp() {
+  return "Exit status:\n"
+         "  0  success (diff: the engineerings are equal)\n"
+         "  1  diff: the engineerings differ\n"
+         "  2  usage error (command, option or value)\n"
+         "  3  port not available\n"
+         "  4  communication failed\n"
+         "  5  refused by the device, or the project does not fit the device\n"
+         "  6  cancelled: no password given for a protected device\n"
+         "  7  wrong password, or too many attempts\n"
+         "  8  file error (cannot read or write a project file, or it exists)\n";
+}
+
+}  // namespace qt40::cli

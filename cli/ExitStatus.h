@@ -1,0 +1,28 @@
+#pragma once
+// Exit statuses of qt40: one value per kind of failure, so that scripts can
+// tell a missing cable from a refused device or a wrong password.
+
+namespace qt40::cli {
+
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitDifferent = 1,     // diff: the engineerings differ
+  kExitUsage = 2,         // unknown command, bad option or value
+  kExitPort = 3,          // the port cannot be opened
+  kExitCommunication = 4, // a request failed (no answer, NAK, driver error)
+  kExitRefused = 5,       // the device refused the download or does not fit the project
+  kExitCancelled = 6,     // no password was given for a protected device
+  kExitPassword = 7,      // wrong password, or the device blocked further attempts
+  kExitFile = 8,          // a project file cannot be read or written
+};
+
+// The exit status for a status of the channel or a device procedure
+// (-6 port, -1 refused, 2 login cancelled, 3 too many passwords, others
+// communication). wrongPasswordGiven turns a cancelled login into a
+// password failure: the login ended because the password given was wrong.
+int ExitStatusFromProcedure(int status, bool wrongPasswordGiven = false);
+
+// The list of exit statuses for the help text.
+const char* ExitStatusHelp();
+
+}  // namespace qt40::cli

@@ -1,0 +1,117 @@
+#include "cli/LinkOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <climits>
+
+#include "app/AppSettings.h"
+#include "app/Language.h"
+#include "cli/ExitStatus.h"
+#include "comm/Communication.h"
+#include "drivers/link/PortMap.h"
+#include "platform/SettingsStore.h"
+
+namespace qt40::cli {
+namespace {
+
+constexpr int16_t kSimPort = 9;
+constexpr int kComPortCount = 8;
+constexpr const char* kPortsSection = "Ports";
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ComName(int port) { return "COM" + std::to_string(port + 1); }
+
+}  // namespace
+
+void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
+  command.add_option("--port", options.strPort,
+                     "COM1 ... COM8, SIM (the built-in simulated device) or a device path "
+                     "such as /dev/ttyUSB0; default: the stored port, SIM when none is stored");
+  command.add_option("--protocol", options.strProtocol, "iso1745 or modbus; default: the stored protocol")
+      ->check(CLI::IsMember({"iso1745", "modbus"}, CLI::ignore_case));
+  command.add_option("--baud", options.nBaud, "2400, 4800, 9600 or 19200; default: the stored speed")
+      ->check(CLI::IsMember({2400, 4800, 9600, 19200}));
+  command.add_option("--address", options.nAddress, "device address 0 to 99; default: the stored address")
+      ->check(CLI::Range(0, 99));
+  command.add_flag("--save-settings", options.bSaveSettings,
+                   "keep port, protocol, speed and address as the defaults of this tool and the "
+                   "desktop program (a device path becomes the path of its COM port)");
+  command.add_flag("--trace", options.bTrace,
+                   "print every frame sent and received, with a time stamp, on standard error");
+  command.add_flag("--yes", options.bYes, "answer Yes to questions (default: No)");
+}
+
+bool ParsePortText(const std::string& text, CPortChoice& choice) {
+  std::string lower = Lower(text);
+  if (lower == "sim") {
+    choice = {kSimPort, {}};
+    return true;
+  }
+  if (lower.size() == 4 && lower.compare(0, 3, "com") == 0 && lower[3] >= '1' && lower[3] <= '8') {
+    choice = {static_cast<int16_t>(lower[3] - '1'), {}};
+    return true;
+  }
+  if (text.find('/') != std::string::npos) {
+    choice = {PortForDevicePath(text), text};
+    return true;
+  }
+  return false;
+}
+
+std::string ComPortPath(int port) {
+  std::string path = SettingsStore().GetProfileString(kPortsSection, ComName(port));
+  size_t begin = path.find_first_not_of(" \t");
+  size_t end = path.find_last_not_of(" \t");
+  path = begin == std::string::npos ? std::string() : path.substr(begin, end - begin + 1);
+  return path.empty() ? "/dev/ttyS" + std::to_string(port) : path;
+}
+
+int16_t PortForDevicePath(const std::string& path) {
+  for (int port = 0; port < kComPortCount; ++port)
+    if (ComPortPath(port) == path) return static_cast<int16_t>(port);
+  return 0;
+}
+
+int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
+                     int16_t downloadAddress, std::string& error) {
+  CSettingsStore& store = SettingsStore();
+  bool portStored = store.GetProfileInt(kSettingsSection, "ComPort", INT_MIN) != INT_MIN;
+  ReadCommunicationSettings(communication);
+  if (!portStored) communication.ComPort = kSimPort;
+
+  std::string devicePath;
+  if (!options.strPort.empty()) {
+    CPortChoice choice;
+    if (!ParsePortText(options.strPort, choice)) {
+      error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM or a device path.";
+      return kExitUsage;
+    }
+    communication.ComPort = choice.nPort;
+    devicePath = choice.strPath;
+  }
+  // The port map is told the path itself, so that the store of the desktop
+  // program decides what COM1..COM8 reach.
+  if (communication.ComPort >= 0 && communication.ComPort < kComPortCount)
+    SetPortPath(static_cast<uint32_t>(communication.ComPort),
+                devicePath.empty() ? ComPortPath(communication.ComPort) : devicePath);
+
+  if (!options.strProtocol.empty()) communication.ComType = Lower(options.strProtocol) == "modbus" ? 1 : 0;
+  if (options.nBaud != 0) communication.Baudrate = static_cast<int16_t>(options.nBaud);
+  if (options.nAddress >= 0) communication.Address = static_cast<int16_t>(options.nAddress);
+  communication.DataBits = communication.ComType != 0 ? 8 : 7;
+  communication.DownloadAddress = downloadAddress;
+
+  if (options.bSaveSettings) {
+    if (!devicePath.empty() && ComPortPath(communication.ComPort) != devicePath)
+      store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
+    WriteExitSettings(communication, theLanguage.GetLanguage());
+  }
+  return 0;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,48 @@
+#pragma once
+// The options every device command shares: port, protocol, speed, address,
+// whether to keep them, the frame trace and the answer to questions.
+
+#include <cstdint>
+#include <string>
+
+namespace CLI {
+class App;
+}
+class CCommunication;
+
+namespace qt40::cli {
+
+struct CLinkOptions {
+  std::string strPort;      // empty: the stored port (SIM when none is stored)
+  std::string strProtocol;  // empty: the stored protocol
+  int nBaud = 0;            // 0: the stored speed
+  int nAddress = -1;        // -1: the stored address
+  bool bSaveSettings = false;
+  bool bTrace = false;
+  bool bYes = false;
+};
+
+void AddLinkOptions(CLI::App& command, CLinkOptions& options);
+
+// What --port names: a channel port number and, for a device path, the path.
+struct CPortChoice {
+  int16_t nPort = 0;
+  std::string strPath;
+};
+// "COM1".."COM8" (any case), "SIM", or a device path (it contains a '/').
+bool ParsePortText(const std::string& text, CPortChoice& choice);
+
+// The port number under which a device path is reached: the COM port that is
+// already mapped to it, else COM1.
+int16_t PortForDevicePath(const std::string& path);
+// The device path of COM1..COM8 (port 0..7): section "Ports" of the settings
+// store, else /dev/ttyS<n>.
+std::string ComPortPath(int port);
+
+// Fills the channel's settings from the store, then from the options;
+// DataBits follows the protocol. Writes them to the store with
+// --save-settings. 0, or kExitUsage with the reason in error.
+int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
+                     int16_t downloadAddress, std::string& error);
+
+}  // namespace qt40::cli

@@ -1,0 +1,203 @@
+#include "cli/TerminalFrontEnd.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace qt40::cli {
+
+int ComputeProgressPercent(int done, int total) {
+  if (total == 0) return 0;
+  long long n = static_cast<long long>(done) * 100;
+  long long d = total;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  long long magnitude = ((n < 0 ? -n : n) * 2 + d) / (2 * d);
+  long long p = n < 0 ? -magnitude : magnitude;
+  if (p < 0) return 0;
+  if (p > 100) return 100;
+  return static_cast<int>(p);
+}
+
+std::string FormatProgressLine(const std::string& step, int percent, int width) {
+  std::string line = step;
+  if (percent < 0) return line;
+  if (!line.empty()) line += ' ';
+  int filled = width * percent / 100;
+  line += '[';
+  line.append(static_cast<size_t>(filled), '#');
+  line.append(static_cast<size_t>(width - filled), '.');
+  line += "] ";
+  line += std::to_string(percent);
+  line += '%';
+  return line;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Echo off on standard input for its lifetime.
+class CEchoOff {
+public:
+  CEchoOff() {
+    if (tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+      termios quiet = m_saved;
+      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      quiet.c_lflag |= ECHONL;
+      m_bActive = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+  }
+  ~CEchoOff() {
+    if (m_bActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+  }
+  CEchoOff(const CEchoOff&) = delete;
+  CEchoOff& operator=(const CEchoOff&) = delete;
+
+private:
+  termios m_saved{};
+  bool m_bActive = false;
+};
+
+}  // namespace
+
+CTerminalFrontEnd::CTerminalFrontEnd(std::ostream& err, CTerminalOptions options)
+    : m_err(err), m_options(std::move(options)) {}
+
+CTerminalFrontEnd::~CTerminalFrontEnd() { FinishProgress(); }
+
+int CTerminalFrontEnd::MessageBox(const std::string& text, unsigned style) {
+  std::lock_guard lock(m_mutex);
+  ClearLineLocked();
+  std::string shown = text;
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+  m_err << shown << '\n';
+  int result = IDOK;
+  switch (style & 0x0F) {
+    case MB_OKCANCEL:
+      result = m_options.bAnswerYes ? IDOK : IDCANCEL;
+      break;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      result = m_options.bAnswerYes ? IDYES : IDNO;
+      m_err << (m_options.bAnswerYes ? "(answered Yes)\n" : "(answered No; --yes answers Yes)\n");
+      break;
+    default:
+      break;
+  }
+  m_err.flush();
+  DrawLineLocked();
+  return result;
+}
+
+void CTerminalFrontEnd::SetLoginSource(std::optional<std::string> password, bool canPrompt,
+                                       bool samePasswordOnly) {
+  std::lock_guard lock(m_mutex);
+  m_options.password = std::move(password);
+  m_options.bCanPrompt = canPrompt;
+  m_options.bSamePasswordOnly = samePasswordOnly;
+}
+
+int CTerminalFrontEnd::Login(std::string& password, bool& samePasswordOnly) {
+  std::string entered;
+  {
+    std::lock_guard lock(m_mutex);
+    ClearLineLocked();
+    ++m_nLoginCalls;
+    // The procedure asks again only after the device refused the password.
+    if (m_nLoginCalls > 1) m_bWrongPassword = true;
+    if (m_nLoginCalls == 1 && m_options.password) {
+      entered = *m_options.password;
+    } else if (m_options.bCanPrompt && (m_nLoginCalls == 1 || m_bPrompted)) {
+      // A password that came from a file or the environment is not replaced
+      // by a prompt: every wrong attempt puts the engineering at risk.
+      m_bPrompted = true;
+      m_err << "The engineering is password protected.\n";
+      if (!PromptPassword(m_err, entered)) return IDCANCEL;
+    } else {
+      if (m_nLoginCalls == 1) m_bPasswordMissing = true;
+      return IDCANCEL;
+    }
+  }
+  password = entered;
+  samePasswordOnly = m_options.bSamePasswordOnly;
+  return IDOK;
+}
+
+bool CTerminalFrontEnd::PromptPassword(std::ostream& err, std::string& password) {
+  CEchoOff echoOff;
+  err << "Password: " << std::flush;
+  password.clear();
+  char c = 0;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n <= 0) return false;
+    if (c == '\n') break;
+    if (c != '\r') password += c;
+  }
+  return true;
+}
+
+void CTerminalFrontEnd::SetPaneText(int paneId, const std::string& text) {
+  std::lock_guard lock(m_mutex);
+  if (paneId == kMessagePane) {
+    m_strStep = Trimmed(text);
+  } else if (paneId == kProgressPane) {
+    if (Trimmed(text).empty()) m_nPercent = -1;
+  } else {
+    return;
+  }
+  DrawLineLocked();
+}
+
+void CTerminalFrontEnd::DrawProgress(int paneId, short done, short total) {
+  if (paneId != kProgressPane) return;
+  std::lock_guard lock(m_mutex);
+  int percent = ComputeProgressPercent(done, total);
+  if (percent == m_nPercent && m_bLineShown) return;
+  m_nPercent = percent;
+  DrawLineLocked();
+}
+
+void CTerminalFrontEnd::WriteLine(const std::string& text) {
+  std::lock_guard lock(m_mutex);
+  ClearLineLocked();
+  m_err << text << '\n';
+  m_err.flush();
+  DrawLineLocked();
+}
+
+void CTerminalFrontEnd::FinishProgress() {
+  std::lock_guard lock(m_mutex);
+  ClearLineLocked();
+  m_strStep.clear();
+  m_nPercent = -1;
+}
+
+void CTerminalFrontEnd::ClearLineLocked() {
+  if (!m_bLineShown) return;
+  m_err << "\r\033[K" << std::flush;
+  m_bLineShown = false;
+}
+
+void CTerminalFrontEnd::DrawLineLocked() {
+  if (!m_options.bProgress) return;
+  std::string line = FormatProgressLine(m_strStep, m_nPercent);
+  if (line.empty()) {
+    ClearLineLocked();
+    return;
+  }
+  m_err << '\r' << line << "\033[K" << std::flush;
+  m_bLineShown = true;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,75 @@
+#pragma once
+// The front end of the command-line tool: message boxes become lines on
+// standard error, the login takes the password handed over at start (file or
+// environment) or asks for it without echo on a terminal, and the status bar
+// becomes one line with the step text and a progress bar, drawn only when
+// standard error is a terminal.
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/FrontEnd.h"
+
+namespace qt40::cli {
+
+// The percentage the status bar shows for done out of total: rounded half
+// away from zero, limited to 0..100; a zero total gives 0.
+int ComputeProgressPercent(int done, int total);
+
+// The progress line without the terminal controls: the step text, then a bar
+// of width characters and the percentage (percent < 0: the step text alone).
+std::string FormatProgressLine(const std::string& step, int percent, int width = 30);
+
+struct CTerminalOptions {
+  bool bProgress = false;           // draw the progress line (standard error is a terminal)
+  bool bAnswerYes = false;          // questions are answered Yes instead of No
+  bool bSamePasswordOnly = false;   // the login's check box
+  std::optional<std::string> password;  // from --password-file or QT40_PASSWORD
+  bool bCanPrompt = false;          // standard input is a terminal
+};
+
+class CTerminalFrontEnd final : public CFrontEnd {
+public:
+  CTerminalFrontEnd(std::ostream& err, CTerminalOptions options);
+  ~CTerminalFrontEnd() override;
+
+  int MessageBox(const std::string& text, unsigned style) override;
+  int Login(std::string& password, bool& samePasswordOnly) override;
+  void SetPaneText(int paneId, const std::string& text) override;
+  void DrawProgress(int paneId, short done, short total) override;
+
+  // Where the login takes the password from, and its check box.
+  void SetLoginSource(std::optional<std::string> password, bool canPrompt, bool samePasswordOnly);
+
+  // A line of our own (trace, hints) that must not run into the progress line.
+  void WriteLine(const std::string& text);
+  // Removes the progress line (end of a command).
+  void FinishProgress();
+
+  // The login was asked again after the device refused a password.
+  bool WrongPasswordGiven() const { return m_bWrongPassword; }
+  // The login had no password to offer at all.
+  bool PasswordMissing() const { return m_bPasswordMissing; }
+
+  // Reads a line from standard input with echo off; false at end of input.
+  static bool PromptPassword(std::ostream& err, std::string& password);
+
+private:
+  void ClearLineLocked();
+  void DrawLineLocked();
+
+  std::ostream& m_err;
+  CTerminalOptions m_options;
+  std::mutex m_mutex;
+  std::string m_strStep;
+  int m_nPercent = -1;
+  bool m_bLineShown = false;
+  int m_nLoginCalls = 0;
+  bool m_bPrompted = false;
+  bool m_bWrongPassword = false;
+  bool m_bPasswordMissing = false;
+};
+
+}  // namespace qt40::cli

@@ -1,0 +1,127 @@
+#include "cli/TextEscape.h"
+
+namespace qt40::cli {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char c) {
+  out += kHex[c >> 4];
+  out += kHex[c & 0x0F];
+}
+
+void AppendUtf8Latin1(std::string& out, unsigned char c) {
+  out += static_cast<char>(0xC0 | (c >> 6));
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+void AppendJsonEscape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: break;
+  }
+  if (c < 0x20 || c >= 0x7F) {
+    out += "\\u00";
+    AppendHexByte(out, c);
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
+}  // namespace
+
+std::string EscapeDeviceText(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (char ch : latin1) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      out += "\\x";
+      AppendHexByte(out, c);
+    } else if (c >= 0xA0) {
+      AppendUtf8Latin1(out, c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string JsonQuoteDeviceText(const std::string& latin1) {
+  std::string out = "\"";
+  for (char ch : latin1) AppendJsonEscape(out, static_cast<unsigned char>(ch));
+  out += '"';
+  return out;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    unsigned long cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr unsigned long kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string JsonQuoteUtf8(const std::string& utf8) {
+  if (!IsValidUtf8(utf8)) return JsonQuoteDeviceText(utf8);
+  std::string out = "\"";
+  for (char ch : utf8) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80)
+      out += ch;  // part of a valid UTF-8 sequence
+    else
+      AppendJsonEscape(out, c);
+  }
+  out += '"';
+  return out;
+}
+
+std::string FormatFrameBytes(const uint8_t* bytes, size_t count) {
+  std::string out;
+  out.reserve(count + 8);
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char c = bytes[i];
+    if (c >= 0x20 && c < 0x7F && c != '<') {
+      out += static_cast<char>(c);
+    } else {
+      out += '<';
+      AppendHexByte(out, c);
+      out += '>';
+    }
+  }
+  return out;
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,309 @@
+// Each command of qt40 end to end: the real program against mu50sim on a
+// pseudo-terminal (or the built-in simulated device), real project files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "ProcessRunner.h"
+#include "cli/ExitStatus.h"
+
+using namespace qt40test;
+using namespace qt40::cli;
+
+namespace {
+
+class CliCommands : public ::testing::Test {
+protected:
+  CTempFolder m_folder;
+
+  CRunResult Qt40(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunQt40(args, m_folder, env);
+  }
+  // Upload from a simulator into a file of the folder.
+  CRunResult UploadFrom(const CSimProcess& sim, const std::string& file,
+                        std::vector<std::string> extra = {}, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args{"upload", "--port", sim.Path(), m_folder.File(file)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Qt40(args, env);
+  }
+};
+
+}  // namespace
+
+TEST_F(CliCommands, InfoPrintsTheIdentityAsTheInfoView) {
+  CSimProcess sim({"--blocks", "3"});
+  ASSERT_FALSE(sim.Path().empty());
+  CRunResult r = Qt40({"info", "--port", sim.Path()});
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  EXPECT_EQ(r.out,
+            "HW-Code:          MU50-212-03100\n"
+            "SW-Code:          TQX-1234-0007\n"
+            "Operat. version:  1\n"
+            "Password:         no\n");
+}
+
+TEST_F(CliCommands, InfoOverModbus) {
+  CSimProcess sim({"--protocol", "modbus", "--address", "5"});
+  ASSERT_FALSE(sim.Path().empty());
+  CRunResult r = Qt40({"info", "--port", sim.Path(), "--protocol", "modbus", "--address", "5", "--baud", "19200"});
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("MU50-212-03100"), std::string::npos) << r.out;
+}
+
+TEST_F(CliCommands, TraceShowsEachFrameWithTimeStamp) {
+  CSimProcess sim({});
+  CRunResult r = Qt40({"info", "--port", sim.Path(), "--address", "0", "--trace"});
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  std::regex sent(R"((^|\n)\d\d:\d\d:\d\d\.\d{3} -> <02>MU0021,0,1<03>)");
+  std::regex received(R"((^|\n)\d\d:\d\d:\d\d\.\d{3} <- <02>21=121<03>)");
+  EXPECT_TRUE(std::regex_search(r.err, sent)) << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, received)) << r.err;
+  CRunResult quiet = Qt40({"info", "--port", sim.Path()});
+  EXPECT_EQ(quiet.err.find("->"), std::string::npos) << quiet.err;
+}
+
+TEST_F(CliCommands, UploadWritesAFileThatShowReadsAsJson) {
+  CSimProcess sim({"--blocks", "12"});
+  CRunResult r = UploadFrom(sim, "a.bdg");
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("The engineering was uploaded successfully from device."), std::string::npos);
+
+  CRunResult text = Qt40({"show", m_folder.File("a.bdg")});
+  ASSERT_EQ(text.exitStatus, kExitOk) << text.err;
+  EXPECT_NE(text.out.find("HW-Code:          MU50-212-03100"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("structure (12 texts)"), std::string::npos) << text.out;
+
+  CRunResult json = Qt40({"show", "--json", m_folder.File("a.bdg")});
+  ASSERT_EQ(json.exitStatus, kExitOk) << json.err;
+  std::string jsonFile = m_folder.File("a.json");
+  {
+    FILE* f = fopen(jsonFile.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(json.out.data(), 1, json.out.size(), f);
+    fclose(f);
+  }
+  std::string check = "import json,sys\n"
+                      "d=json.load(open(sys.argv[1]))\n"
+                      "assert d['info']['hwCode']=='MU50-212-03100', d['info']\n"
+                      "assert d['identity']['hwNumber']==1203\n"
+                      "assert len(d['lists']['structure'])==12\n"
+                      "assert all(t.startswith('B4,') for t in d['lists']['structure'])\n"
+                      "assert set(d['lists'])=={'structure','params85','paramsB3','paramsIndexed',"
+                      "'params80','paramsExtended','paramsSystem'}\n"
+                      "assert 'password' not in d\n";
+  CRunResult py = RunProgram("/usr/bin/python3", {"-c", check, jsonFile}, m_folder);
+  EXPECT_EQ(py.exitStatus, 0) << py.err << json.out;
+}
+
+TEST_F(CliCommands, ExistingFileIsKeptWithoutForce) {
+  CSimProcess sim({"--blocks", "2"});
+  std::string target = m_folder.File("keep.bdg");
+  ASSERT_EQ(UploadFrom(sim, "keep.bdg").exitStatus, kExitOk);
+  std::string before = ReadText(target);
+  CRunResult again = UploadFrom(sim, "keep.bdg");
+  EXPECT_EQ(again.exitStatus, kExitFile);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  EXPECT_EQ(ReadText(target), before);
+  EXPECT_EQ(UploadFrom(sim, "keep.bdg", {"--force"}).exitStatus, kExitOk);
+}
+
+TEST_F(CliCommands, ProtectedDeviceWithPasswordFile) {
+  CSimProcess sim({"--blocks", "4", "--password", "Geheim12", "--password-state", "2"});
+  std::string pwFile = m_folder.File("pw.txt");
+  {
+    FILE* f = fopen(pwFile.c_str(), "wb");
+    fputs("Geheim12\n", f);
+    fclose(f);
+  }
+  CRunResult r = UploadFrom(sim, "p.bdg", {"--password-file", pwFile, "--same-password-only"});
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  CRunResult shown = Qt40({"show", "--json", "--reveal-password", m_folder.File("p.bdg")});
+  EXPECT_NE(shown.out.find("\"password\": \"Geheim12\""), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\"format\": \"QT40-V1.1\""), std::string::npos) << shown.out;
+  // The environment serves as well.
+  CRunResult env = UploadFrom(sim, "e.bdg", {}, {"QT40_PASSWORD=Geheim12"});
+  EXPECT_EQ(env.exitStatus, kExitOk) << env.err;
+}
+
+TEST_F(CliCommands, WrongOrMissingPasswordWritesNoFile) {
+  CSimProcess sim({"--blocks", "4", "--password", "Geheim12", "--password-state", "2", "--attempts", "5"});
+  CRunResult wrong = UploadFrom(sim, "w.bdg", {}, {"QT40_PASSWORD=falsch"});
+  EXPECT_EQ(wrong.exitStatus, kExitPassword);
+  EXPECT_NE(wrong.err.find("Wrong password!"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(FileExists(m_folder.File("w.bdg")));
+
+  CRunResult missing = UploadFrom(sim, "m.bdg");
+  EXPECT_EQ(missing.exitStatus, kExitCancelled);
+  EXPECT_NE(missing.err.find("--password-file"), std::string::npos) << missing.err;
+  EXPECT_FALSE(FileExists(m_folder.File("m.bdg")));
+
+  CRunResult noFile = UploadFrom(sim, "n.bdg", {"--password-file", m_folder.File("absent.txt")});
+  EXPECT_EQ(noFile.exitStatus, kExitFile);
+  EXPECT_FALSE(FileExists(m_folder.File("n.bdg")));
+}
+
+TEST_F(CliCommands, UnreachablePortLeavesFilesAlone) {
+  std::string port = m_folder.File("no-such-tty");
+  CRunResult r = Qt40({"upload", "--port", port, m_folder.File("u.bdg")});
+  EXPECT_EQ(r.exitStatus, kExitPort);
+  EXPECT_NE(r.err.find("The selected COM-Port is not available"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(m_folder.File("u.bdg")));
+
+  std::string existing = m_folder.File("old.bdg");
+  {
+    FILE* f = fopen(existing.c_str(), "wb");
+    fputs("old content", f);
+    fclose(f);
+  }
+  EXPECT_EQ(Qt40({"upload", "--port", port, "--force", existing}).exitStatus, kExitPort);
+  EXPECT_EQ(ReadText(existing), "old content");
+  EXPECT_EQ(Qt40({"info", "--port", port}).exitStatus, kExitPort);
+}
+
+TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
+  CSimProcess source({"--blocks", "25"});
+  ASSERT_EQ(UploadFrom(source, "a.bdg").exitStatus, kExitOk);
+  CSimProcess target({"--blocks", "0"});
+  // The device's own address and speed settings travel only when asked for.
+  CRunResult down = Qt40({"download", "--port", target.Path(), "--transmit-address", m_folder.File("a.bdg")});
+  ASSERT_EQ(down.exitStatus, kExitOk) << down.err;
+  EXPECT_NE(down.err.find("The engineering was downloaded successfully to device."), std::string::npos);
+  ASSERT_EQ(UploadFrom(target, "b.bdg").exitStatus, kExitOk);
+
+  CRunResult same = Qt40({"diff", m_folder.File("a.bdg"), m_folder.File("b.bdg")});
+  EXPECT_EQ(same.exitStatus, kExitOk) << same.out;
+  EXPECT_EQ(same.out, "");
+
+  CSimProcess other({"--blocks", "26"});
+  ASSERT_EQ(UploadFrom(other, "c.bdg").exitStatus, kExitOk);
+  CRunResult differ = Qt40({"diff", m_folder.File("a.bdg"), m_folder.File("c.bdg")});
+  EXPECT_EQ(differ.exitStatus, kExitDifferent);
+  EXPECT_NE(differ.out.find("[structure] 25 | 26 texts"), std::string::npos) << differ.out;
+}
+
+TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
+  // Nothing stored: the built-in simulated device; nothing is written back.
+  CRunResult r = Qt40({"upload", m_folder.File("demo.bdg"), "--force"});
+  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  std::string ini = m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini";
+  EXPECT_FALSE(FileExists(ini));
+  EXPECT_EQ(Qt40({"show", m_folder.File("demo.bdg")}).exitStatus, kExitOk);
+
+  // Modbus has no device at address 0 (broadcast): the built-in device answers at 1.
+  std::vector<std::string> simAt1{"QT40_SIM_OPTIONS=--address 1"};
+  ASSERT_EQ(Qt40({"info", "--port", "SIM", "--baud", "19200", "--protocol", "modbus", "--address", "1",
+                  "--save-settings"}, simAt1).exitStatus,
+            kExitOk);
+  std::string stored = ReadText(ini);
+  EXPECT_NE(stored.find("ComPort=9"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Baudrate=19200"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("ComType=1"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Address=1"), std::string::npos) << stored;
+  // The stored values are the defaults of the next run.
+  EXPECT_EQ(Qt40({"info"}, simAt1).exitStatus, kExitOk);
+}
+
+TEST_F(CliCommands, UsageAndFileErrors) {
+  EXPECT_EQ(Qt40({}).exitStatus, kExitUsage);
+  EXPECT_EQ(Qt40({"info", "--port", "LPT1"}).exitStatus, kExitUsage);
+  EXPECT_EQ(Qt40({"info", "--baud", "1234"}).exitStatus, kExitUsage);
+  EXPECT_EQ(Qt40({"upload"}).exitStatus, kExitUsage);
+  CRunResult help = Qt40({"upload", "--help"});
+  EXPECT_EQ(help.exitStatus, kExitOk);
+  EXPECT_NE(help.out.find("--password-file"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("8  file error"), std::string::npos) << help.out;
+
+  std::string foreign = m_folder.File("foreign.bdg");
+  {
+    FILE* f = fopen(foreign.c_str(), "wb");
+    fputs("\x09QT40-V9.9\x01\x02", f);
+    fclose(f);
+  }
+  CRunResult bad = Qt40({"show", foreign});
+  EXPECT_EQ(bad.exitStatus, kExitFile);
+  EXPECT_NE(bad.err.find("Unexpected file format."), std::string::npos) << bad.err;
+  EXPECT_EQ(Qt40({"show", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
+  EXPECT_EQ(Qt40({"download", "--port", "SIM", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
+}
+
+namespace {
+
+// The controlling side of a pseudo-terminal that serves as qt40's standard input.
+class CTerminal {
+public:
+  CTerminal() {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
+      m_slave = open(ptsname(m_master), O_RDWR | O_NOCTTY);
+  }
+  ~CTerminal() {
+    if (m_slave >= 0) close(m_slave);
+    if (m_master >= 0) close(m_master);
+  }
+  CTerminal(const CTerminal&) = delete;
+  CTerminal& operator=(const CTerminal&) = delete;
+  int Slave() const { return m_slave; }
+  void Type(const std::string& text) { ASSERT_EQ(write(m_master, text.data(), text.size()), ssize_t(text.size())); }
+  // What the terminal shows (echo).
+  std::string Shown() {
+    std::string text;
+    char buffer[256];
+    pollfd wait{m_master, POLLIN, 0};
+    while (poll(&wait, 1, 0) > 0) {
+      ssize_t n = read(m_master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+
+private:
+  int m_master = -1;
+  int m_slave = -1;
+};
+
+// Waits until the file holds the text count times.
+bool WaitForText(const std::string& path, const std::string& text, int count) {
+  for (int i = 0; i < 500; ++i) {
+    std::string content = ReadText(path);
+    int found = 0;
+    for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1)) ++found;
+    if (found >= count) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(CliCommands, PasswordPromptOnATerminalWithoutEcho) {
+  CSimProcess sim({"--blocks", "2", "--password", "Geheim12", "--password-state", "2", "--attempts", "5"});
+  CTerminal terminal;
+  ASSERT_GE(terminal.Slave(), 0);
+  pid_t pid = StartProgram("qt40", {"upload", "--port", sim.Path(), m_folder.File("t.bdg")}, m_folder, {},
+                           terminal.Slave());
+  auto typeAtPrompt = [&](int prompt, const std::string& text) {
+    if (WaitForText(m_folder.File(".err"), "Password: ", prompt)) {
+      terminal.Type(text);
+      return true;
+    }
+    kill(pid, SIGKILL);
+    return false;
+  };
+  ASSERT_TRUE(typeAtPrompt(1, "falsch\n")) << WaitProgram(pid, m_folder).err;
+  // A wrong password typed at the terminal may be corrected there.
+  ASSERT_TRUE(typeAtPrompt(2, "Geheim12\n")) << WaitProgram(pid, m_folder).err;
+  CRunResult r = WaitProgram(pid, m_folder);
+  EXPECT_EQ(r.exitStatus, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("Wrong password!"), std::string::npos) << r.err;
+  std::string shown = terminal.Shown();
+  EXPECT_EQ(shown.find("Geheim12"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("falsch"), std::string::npos) << shown;
+  EXPECT_TRUE(FileExists(m_folder.File("t.bdg")));
+}

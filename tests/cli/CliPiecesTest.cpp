@@ -1,0 +1,164 @@
+// The pieces of qt40 that decide what a user or a script sees: progress
+// percentages, escaping of device texts, the port names, the exit statuses,
+// the terminal front end's answers and the comparison of two engineerings.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/ExitStatus.h"
+#include "cli/LinkOptions.h"
+#include "cli/ProjectDiff.h"
+#include "cli/TerminalFrontEnd.h"
+#include "cli/TextEscape.h"
+#include "platform/SettingsStore.h"
+#include "project/MU50Project.h"
+#include "ProcessRunner.h"
+
+using namespace qt40;
+using namespace qt40::cli;
+
+TEST(CliProgress, PercentLikeTheStatusBar) {
+  struct Case { int done, total, percent; };
+  for (Case c : {Case{0, 200, 0}, Case{1, 200, 1}, Case{200, 200, 100}, Case{300, 200, 100},
+                 Case{-4, 200, 0}, Case{7, 0, 0}, Case{1, 3, 33}, Case{2, 3, 67}, Case{49, 40, 100},
+                 Case{1, 8, 13}, Case{3, 8, 38}, Case{32767, 32767, 100}})
+    EXPECT_EQ(ComputeProgressPercent(c.done, c.total), c.percent) << c.done << " of " << c.total;
+}
+
+TEST(CliProgress, LineShowsStepBarAndPercent) {
+  EXPECT_EQ(FormatProgressLine("Upload structure...", 50, 10), "Upload structure... [#####.....] 50%");
+  EXPECT_EQ(FormatProgressLine("Download...", -1, 10), "Download...");
+  EXPECT_EQ(FormatProgressLine("", 100, 4), "[####] 100%");
+}
+
+TEST(CliEscape, DeviceTextsCannotSteerTheTerminal) {
+  EXPECT_EQ(EscapeDeviceText("B4,1,0=93,0"), "B4,1,0=93,0");
+  EXPECT_EQ(EscapeDeviceText("\x1b[2J\\"), "\\x1B[2J\\\\");
+  EXPECT_EQ(EscapeDeviceText(std::string("\x9b\xe9", 2)), "\\x9B\xc3\xa9");
+}
+
+TEST(CliEscape, JsonStringsAreAsciiAndComplete) {
+  EXPECT_EQ(JsonQuoteDeviceText(std::string("a\"b\\c\n\x01\x7f\xe9\xff", 10)),
+            "\"a\\\"b\\\\c\\n\\u0001\\u007F\\u00E9\\u00FF\"");
+  EXPECT_EQ(JsonQuoteDeviceText(std::string("\0x", 2)), "\"\\u0000x\"");
+  // Program texts are UTF-8 and stay so; a name that is not UTF-8 is taken as Latin-1.
+  EXPECT_EQ(JsonQuoteUtf8("ja (Gleichheit) \xc3\xa4"), "\"ja (Gleichheit) \xc3\xa4\"");
+  EXPECT_EQ(JsonQuoteUtf8("a\xe4.bdg"), "\"a\\u00E4.bdg\"");
+  EXPECT_FALSE(IsValidUtf8("\xc3"));
+  EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));  // overlong
+  EXPECT_TRUE(IsValidUtf8("\xe2\x82\xac"));
+}
+
+TEST(CliEscape, TraceShowsControlBytesInHex) {
+  const uint8_t frame[] = {0x02, 'M', 'U', '0', '1', '2', '1', ',', '0', ',', '1', 0x03, 0x3C};
+  EXPECT_EQ(FormatFrameBytes(frame, sizeof frame), "<02>MU0121,0,1<03><3C>");
+}
+
+TEST(CliOptions, PortNames) {
+  // An empty settings store: COM1..COM8 reach /dev/ttyS0../dev/ttyS7.
+  qt40test::CTempFolder folder;
+  setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  SettingsStore().Reset();
+  struct Case { const char* text; bool ok; int port; const char* path; };
+  for (Case c : {Case{"SIM", true, 9, ""}, Case{"sim", true, 9, ""}, Case{"COM1", true, 0, ""},
+                 Case{"com8", true, 7, ""}, Case{"COM9", false, 0, ""}, Case{"COM0", false, 0, ""},
+                 Case{"ttyUSB0", false, 0, ""}, Case{"/dev/ttyS3", true, 3, "/dev/ttyS3"},
+                 Case{"/dev/pts/7", true, 0, "/dev/pts/7"}}) {
+    CPortChoice choice;
+    ASSERT_EQ(ParsePortText(c.text, choice), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(choice.nPort, c.port) << c.text;
+    EXPECT_EQ(choice.strPath, c.path) << c.text;
+  }
+}
+
+TEST(CliExitStatus, ProcedureStatuses) {
+  EXPECT_EQ(ExitStatusFromProcedure(0), kExitOk);
+  EXPECT_EQ(ExitStatusFromProcedure(-6), kExitPort);
+  EXPECT_EQ(ExitStatusFromProcedure(-7), kExitCommunication);
+  EXPECT_EQ(ExitStatusFromProcedure(-105), kExitCommunication);
+  EXPECT_EQ(ExitStatusFromProcedure(0x2008), kExitCommunication);
+  EXPECT_EQ(ExitStatusFromProcedure(-1), kExitRefused);
+  EXPECT_EQ(ExitStatusFromProcedure(2), kExitCancelled);
+  EXPECT_EQ(ExitStatusFromProcedure(2, true), kExitPassword);
+  EXPECT_EQ(ExitStatusFromProcedure(3), kExitPassword);
+}
+
+TEST(CliFrontEnd, QuestionsAreAnsweredNoUnlessAsked) {
+  std::ostringstream err;
+  CTerminalFrontEnd no(err, {});
+  EXPECT_EQ(no.MessageBox("Overwrite?", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(no.MessageBox("Go on?", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(no.MessageBox("Done.\n", MB_OK | MB_ICONEXCLAMATION), IDOK);
+  CTerminalOptions yesOptions;
+  yesOptions.bAnswerYes = true;
+  CTerminalFrontEnd yes(err, yesOptions);
+  EXPECT_EQ(yes.MessageBox("Overwrite?", MB_YESNOCANCEL), IDYES);
+  EXPECT_NE(err.str().find("Done.\n"), std::string::npos);
+  EXPECT_EQ(err.str().find("\x1b"), std::string::npos) << "no progress line without a terminal";
+}
+
+TEST(CliFrontEnd, LoginOffersTheGivenPasswordOnce) {
+  std::ostringstream err;
+  CTerminalFrontEnd frontEnd(err, {});
+  frontEnd.SetLoginSource(std::string("secret"), false, true);
+  std::string password;
+  bool same = false;
+  ASSERT_EQ(frontEnd.Login(password, same), IDOK);
+  EXPECT_EQ(password, "secret");
+  EXPECT_TRUE(same);
+  EXPECT_FALSE(frontEnd.WrongPasswordGiven());
+  // Asked again: the device refused it; without a terminal nothing else is tried.
+  EXPECT_EQ(frontEnd.Login(password, same), IDCANCEL);
+  EXPECT_TRUE(frontEnd.WrongPasswordGiven());
+  EXPECT_FALSE(frontEnd.PasswordMissing());
+
+  CTerminalFrontEnd none(err, {});
+  EXPECT_EQ(none.Login(password, same), IDCANCEL);
+  EXPECT_TRUE(none.PasswordMissing());
+  EXPECT_FALSE(none.WrongPasswordGiven());
+}
+
+namespace {
+
+CMU50Project ProjectWith(std::vector<std::string> structure, std::vector<std::string> system = {}) {
+  CMU50Project project;
+  project.m_nOpVersion = 31;
+  project.m_structure.assign(structure.begin(), structure.end());
+  project.m_paramsSystem.assign(system.begin(), system.end());
+  return project;
+}
+
+}  // namespace
+
+TEST(CliDiff, EqualProjectsShowNothing) {
+  CMU50Project a = ProjectWith({"B4,1,0=93,1", "B4,2,0=17,0"}, {"72,0,35=3"});
+  std::ostringstream out;
+  EXPECT_FALSE(WriteProjectDiff(out, a, a));
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(CliDiff, TextsAreMatchedByAddress) {
+  CMU50Project a = ProjectWith({"B4,1,0=93,1", "B4,2,0=17,0", "B4,3,0=5,0"}, {"72,0,35=3"});
+  CMU50Project b = ProjectWith({"B4,1,0=93,1", "B4,5,0=8,0", "B4,2,0=17,0", "B4,3,0=6,0"}, {"72,0,35=3"});
+  b.m_nHwNumber = 7;
+  std::ostringstream out;
+  EXPECT_TRUE(WriteProjectDiff(out, a, b));
+  EXPECT_EQ(out.str(),
+            "hwNumber (28,0,1): 0 | 7\n"
+            "[structure] 3 | 4 texts\n"
+            "- B4,3,0=5,0\n"
+            "+ B4,3,0=6,0\n"
+            "+ B4,5,0=8,0\n");
+}
+
+TEST(CliDiff, OrderAndPasswordCount) {
+  CMU50Project a = ProjectWith({"B4,1,0=1", "B4,2,0=2"});
+  CMU50Project b = ProjectWith({"B4,2,0=2", "B4,1,0=1"});
+  b.m_strProjectPassword = "pw";
+  std::ostringstream out;
+  EXPECT_TRUE(WriteProjectDiff(out, a, b));
+  EXPECT_NE(out.str().find("the same texts in another order"), std::string::npos);
+  EXPECT_NE(out.str().find("password: differs"), std::string::npos);
+  EXPECT_EQ(out.str().find("pw"), std::string::npos) << "the password stays hidden";
+}
