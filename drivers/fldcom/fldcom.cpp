@@ -1,0 +1,262 @@
+// The Modbus RTU driver: registers through libmodbus (functions 3 and 16),
+// block texts through the device's own function 65, which libmodbus can send
+// but not receive, so its answer is read here with the RTU frame reader.
+//
+// libmodbus reports its frames only by printing them, so the frame trace gets
+// the frames of functions 3 and 16 rebuilt from the request and the answer
+// libmodbus handed back (an exception answer as the exception frame); the
+// frames of function 65 are traced as they go and come.
+
+#include "drivers/fldcom/fldcom.h"
+
+#include <modbus/modbus.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drivers/fldcom/FcStatus.h"
+#include "drivers/fldcom/RtuFrame.h"
+#include "drivers/link/FrameTrace.h"
+#include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
+#include "sim/InProcessDevice.h"
+
+namespace {
+
+using qt40::FrameDirection;
+
+constexpr int kDefaultTimeoutMs = 500;
+constexpr uint32_t kMaxReadRegisters = MODBUS_MAX_READ_REGISTERS;
+constexpr uint32_t kMaxWriteRegisters = MODBUS_MAX_WRITE_REGISTERS;
+constexpr size_t kBlockAnswerArea = 256;
+
+struct CContextDeleter {
+  void operator()(modbus_t* context) const {
+    modbus_close(context);
+    modbus_free(context);
+  }
+};
+using ContextPtr = std::unique_ptr<modbus_t, CContextDeleter>;
+
+struct CFcPort {
+  ContextPtr m_xContext;
+  int m_nTimeoutMs = kDefaultTimeoutMs;
+  std::mutex m_xMutex;  // one exchange on the line at a time
+};
+
+// At namespace scope, so that the open ports outlive the program's own
+// globals: the channel's destructor closes its port at the very end.
+std::mutex g_portsMutex;
+std::map<uint32_t, std::shared_ptr<CFcPort>> g_ports;
+uint32_t g_nextHandle = 1;
+std::map<uint32_t, std::shared_ptr<CFcPort>>& Ports() { return g_ports; }
+
+std::shared_ptr<CFcPort> FindPort(uint32_t handle) {
+  std::lock_guard lock(g_portsMutex);
+  auto it = Ports().find(handle);
+  return it == Ports().end() ? nullptr : it->second;
+}
+
+char ParityLetter(uint32_t parity) {
+  switch (parity) {
+    case 0: return 'N';
+    case 1: return 'O';
+    default: return 'E';
+  }
+}
+
+void Trace(FrameDirection direction, std::vector<uint8_t> frame) {
+  qt40::AppendRtuCrc(frame);
+  qt40::TraceFrame(direction, frame.data(), frame.size());
+}
+
+void TraceException(uint32_t slave, uint8_t function, int error) {
+  if (error > MODBUS_ENOBASE && error < MODBUS_ENOBASE + MODBUS_EXCEPTION_MAX)
+    Trace(FrameDirection::Received, {static_cast<uint8_t>(slave), static_cast<uint8_t>(function | 0x80),
+                                     static_cast<uint8_t>(error - MODBUS_ENOBASE)});
+}
+
+std::vector<uint8_t> RegisterHeader(uint32_t slave, uint8_t function, uint32_t first, uint32_t count) {
+  return {static_cast<uint8_t>(slave), function, static_cast<uint8_t>(first >> 8),
+          static_cast<uint8_t>(first), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+}
+
+bool BadRange(uint32_t slave, uint32_t first, uint32_t count, uint32_t most) {
+  return slave > 247 || count == 0 || count > most || first > 0xFFFF || first + count > 0x10000;
+}
+
+// Sends one block-text frame: through libmodbus where the frame fits its
+// limit, else straight onto the line.
+bool SendBlockFrame(modbus_t* context, const std::vector<uint8_t>& raw) {
+  if (raw.size() <= MODBUS_MAX_PDU_LENGTH + 1)
+    return modbus_send_raw_request(context, raw.data(), static_cast<int>(raw.size())) > 0;
+  std::vector<uint8_t> frame = raw;
+  qt40::AppendRtuCrc(frame);
+  const int fd = modbus_get_socket(context);
+  size_t done = 0;
+  while (done < frame.size()) {
+    const ssize_t n = ::write(fd, frame.data() + done, frame.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t dataBits,
+                    uint32_t stopBits, uint32_t /*flag: nothing is ever repeated on this link*/,
+                    int32_t timeoutMs) {
+  const std::optional<qt40::CPortTarget> target = qt40::ResolvePort(port);
+  if (!target) return 0;
+  const std::string path = target->simulated ? mu50::OpenInProcessLine(true) : target->devicePath;
+  if (path.empty()) return 0;
+
+  ContextPtr context(modbus_new_rtu(path.c_str(), static_cast<int>(baud), ParityLetter(parity),
+                                    dataBits >= 5 && dataBits <= 8 ? static_cast<int>(dataBits) : 8,
+                                    stopBits == 2 ? 2 : 1));
+  if (!context) return 0;
+  auto port_ = std::make_shared<CFcPort>();
+  port_->m_nTimeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
+  modbus_set_response_timeout(context.get(), static_cast<uint32_t>(port_->m_nTimeoutMs / 1000),
+                              static_cast<uint32_t>(port_->m_nTimeoutMs % 1000) * 1000);
+  if (modbus_connect(context.get()) != 0) {
+    qt40::NotePortOpenError(path, errno);
+    // modbus_close on a context that never connected is harmless.
+    return 0;
+  }
+  qt40::NotePortOpenError(path, 0);
+  qt40::RequestLowLatency(modbus_get_socket(context.get()));
+  port_->m_xContext = std::move(context);
+
+  std::lock_guard lock(g_portsMutex);
+  uint32_t handle = g_nextHandle++;
+  if (handle == 0) handle = g_nextHandle++;
+  Ports()[handle] = std::move(port_);
+  return handle;
+}
+
+uint16_t FcClosePort(uint32_t handle) {
+  std::shared_ptr<CFcPort> port;
+  {
+    std::lock_guard lock(g_portsMutex);
+    auto it = Ports().find(handle);
+    if (it == Ports().end()) return qt40::FC_ERR_HANDLE;
+    port = std::move(it->second);
+    Ports().erase(it);
+  }
+  std::lock_guard lock(port->m_xMutex);
+  port->m_xContext.reset();
+  return 0;
+}
+
+uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_t count,
+                uint8_t* bytes) {
+  const std::shared_ptr<CFcPort> port = FindPort(handle);
+  if (!port) return qt40::FC_ERR_HANDLE;
+  if (!bytes || BadRange(slave, firstRegister, count, kMaxReadRegisters)) return qt40::FC_ERR_ARGUMENT;
+  std::lock_guard lock(port->m_xMutex);
+  modbus_t* context = port->m_xContext.get();
+  modbus_set_slave(context, static_cast<int>(slave));
+  modbus_flush(context);
+
+  Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
+  uint16_t registers[MODBUS_MAX_READ_REGISTERS] = {};
+  const int got = modbus_read_registers(context, static_cast<int>(firstRegister),
+                                        static_cast<int>(count), registers);
+  if (got != static_cast<int>(count)) {
+    const int error = got < 0 ? errno : EMBMDATA;
+    TraceException(slave, MODBUS_FC_READ_HOLDING_REGISTERS, error);
+    return qt40::StatusOfModbusErrno(error);
+  }
+  std::vector<uint8_t> answer = {static_cast<uint8_t>(slave), MODBUS_FC_READ_HOLDING_REGISTERS,
+                                 static_cast<uint8_t>(2 * count)};
+  for (uint32_t i = 0; i < count; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(registers[i] >> 8);
+    bytes[2 * i + 1] = static_cast<uint8_t>(registers[i]);
+    answer.push_back(bytes[2 * i]);
+    answer.push_back(bytes[2 * i + 1]);
+  }
+  Trace(FrameDirection::Received, std::move(answer));
+  return 0;
+}
+
+uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_t count,
+                 const uint8_t* bytes) {
+  const std::shared_ptr<CFcPort> port = FindPort(handle);
+  if (!port) return qt40::FC_ERR_HANDLE;
+  if (!bytes || BadRange(slave, firstRegister, count, kMaxWriteRegisters)) return qt40::FC_ERR_ARGUMENT;
+  std::lock_guard lock(port->m_xMutex);
+  modbus_t* context = port->m_xContext.get();
+  modbus_set_slave(context, static_cast<int>(slave));
+  modbus_flush(context);
+
+  uint16_t registers[MODBUS_MAX_WRITE_REGISTERS];
+  std::vector<uint8_t> request = RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count);
+  request.push_back(static_cast<uint8_t>(2 * count));
+  for (uint32_t i = 0; i < count; ++i) {
+    registers[i] = static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+    request.push_back(bytes[2 * i]);
+    request.push_back(bytes[2 * i + 1]);
+  }
+  Trace(FrameDirection::Sent, std::move(request));
+  const int done = modbus_write_registers(context, static_cast<int>(firstRegister),
+                                          static_cast<int>(count), registers);
+  if (done != static_cast<int>(count)) {
+    const int error = done < 0 ? errno : EMBBADDATA;
+    TraceException(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, error);
+    return qt40::StatusOfModbusErrno(error);
+  }
+  Trace(FrameDirection::Received, RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count));
+  return 0;
+}
+
+uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, uint32_t,
+                          uint32_t requestWords, const uint8_t* request, uint8_t* answer,
+                          uint8_t* answerWords) {
+  const std::shared_ptr<CFcPort> port = FindPort(handle);
+  if (!port) return qt40::FC_ERR_HANDLE;
+  // The byte count travels in one byte.
+  if (!request || !answer || !answerWords || slave > 247 || requestWords == 0 ||
+      2 * requestWords > 255)
+    return qt40::FC_ERR_ARGUMENT;
+  std::lock_guard lock(port->m_xMutex);
+  modbus_t* context = port->m_xContext.get();
+  modbus_flush(context);
+
+  const size_t count = 2 * requestWords;
+  std::vector<uint8_t> raw = {static_cast<uint8_t>(slave), qt40::kRtuBlockText, static_cast<uint8_t>(count)};
+  raw.insert(raw.end(), request, request + count);
+  Trace(FrameDirection::Sent, raw);
+  if (!SendBlockFrame(context, raw)) return qt40::FC_ERR_IO;
+
+  qt40::CRtuFrameReader reader(qt40::ERtuSide::Answer);
+  const auto state = qt40::ReadRtuFrame(modbus_get_socket(context), reader, port->m_nTimeoutMs);
+  const std::vector<uint8_t>& frame = reader.Frame();
+  if (!frame.empty()) qt40::TraceFrame(FrameDirection::Received, frame.data(), frame.size());
+  switch (state) {
+    case qt40::CRtuFrameReader::EState::Collecting: return FC_ERR_TIMEOUT;
+    case qt40::CRtuFrameReader::EState::BadCrc: return FC_ERR_CRC;
+    case qt40::CRtuFrameReader::EState::BadFrame: return qt40::FC_ERR_BAD_DATA;
+    case qt40::CRtuFrameReader::EState::Complete: break;
+  }
+  if (frame[0] != slave) return qt40::FC_ERR_BAD_SLAVE;
+  if (frame[1] == (qt40::kRtuBlockText | 0x80)) return qt40::StatusOfException(frame[2]);
+  if (frame[1] != qt40::kRtuBlockText) return qt40::FC_ERR_BAD_DATA;
+  const size_t got = frame[2];
+  std::memcpy(answer, frame.data() + 3, got);
+  if (got % 2 != 0 && got < kBlockAnswerArea) answer[got] = 0;  // whole words
+  *answerWords = static_cast<uint8_t>((got + 1) / 2);
+  return 0;
+}
+
+}  // extern "C"

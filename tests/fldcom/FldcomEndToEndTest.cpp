@@ -1,0 +1,204 @@
+// The channel over the real Modbus driver against the simulated device on a
+// pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "comm/Communication.h"
+#include "drivers/fldcom/FcStatus.h"
+#include "drivers/fldcom/fldcom.h"
+#include "drivers/link/FrameTrace.h"
+#include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
+#include "sim/InProcessDevice.h"
+#include "sim/ServedLine.h"
+#include "sim/SimDevice.h"
+
+namespace {
+
+constexpr uint32_t kPort = 5;  // COM6, pointed at the pseudo-terminal
+
+class FldcomEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override { m_xDevice.GenerateBlocks(6); }
+  void TearDown() override {
+    m_xChannel.Close();
+    qt40::SetPortPath(kPort, "");
+    qt40::SetFrameTrace({});
+  }
+
+  // Serves the device on a new line and points the channel at it.
+  void Serve(mu50::CFault fault = {}, int address = 1) {
+    mu50::CServeOptions options;
+    options.address = address;
+    options.fault = fault;
+    m_pLine.reset();
+    std::string error;
+    m_pLine = std::make_unique<mu50::CServedLine>(m_xDevice, options, true, error);
+    ASSERT_TRUE(m_pLine->Running()) << error;
+    qt40::SetPortPath(kPort, m_pLine->Path());
+    m_xChannel.ComType = 1;
+    m_xChannel.ComPort = kPort;
+    m_xChannel.Address = 1;
+    m_xChannel.Baudrate = 19200;
+    m_xChannel.DataBits = 8;
+    m_xChannel.TimeOut = 300;
+    ASSERT_EQ(m_xChannel.Open(), 0);
+  }
+
+  std::string Ask(const char* command, int blockIndex = -1, int expected = 0) {
+    std::string answer;
+    EXPECT_EQ(m_xChannel.Request(command, answer, blockIndex), expected) << command;
+    return answer;
+  }
+
+  std::string DeviceAnswer(const std::string& command) { return m_xDevice.Execute(command).text; }
+
+  mu50::CSimDevice m_xDevice;
+  std::unique_ptr<mu50::CServedLine> m_pLine;
+  CCommunication m_xChannel;
+};
+
+TEST_F(FldcomEndToEnd, ReadsAndWritesDeviceRegisters) {
+  Serve();
+  EXPECT_EQ(Ask("21,0,1"), "21=121");
+  EXPECT_EQ(Ask("24,0,1"), "24=1234");
+  EXPECT_EQ(Ask("26,0,1"), "26=-1");
+  EXPECT_EQ(Ask("22,0,4=5"), "\x06");
+  EXPECT_EQ(Ask("22,0,4"), "22=5");
+  EXPECT_EQ(m_xDevice.Password().attemptsAllowed, 5);
+}
+
+TEST_F(FldcomEndToEnd, ReadsAndWritesBlockFloats) {
+  Serve();
+  const std::optional<int> slot = m_xDevice.SlotOfBlockIndex(1);
+  ASSERT_TRUE(slot);
+  const std::string address = "31," + std::to_string(*slot) + ",1";
+  EXPECT_EQ(Ask(address.c_str(), 1), "31=" + std::to_string(*slot) + ".500");
+  EXPECT_EQ(Ask((address + "=-12.25").c_str(), 1), "\x06");
+  EXPECT_EQ(Ask(address.c_str(), 1), "31=-12.250");
+  // A block index the device does not have: illegal address.
+  Ask(address.c_str(), 29, -10);
+}
+
+TEST_F(FldcomEndToEnd, CarriesBlockTextsBothWays) {
+  Serve();
+  // Even and odd lengths; the odd one travels with a padded index.
+  for (const char* command : {"B4,1,0", "B4,2,0", "B4,12,0", "B2,3,85", "B2,0,85"}) {
+    const std::string expected = DeviceAnswer(command);
+    ASSERT_FALSE(expected.empty()) << command;
+    EXPECT_EQ(Ask(command), expected);
+  }
+  EXPECT_EQ(Ask("B2,3,85=85,3,17,1"), "");
+  EXPECT_EQ(Ask("B2,3,85"), "B2,3,85=85,3,17,1");
+  EXPECT_EQ(Ask("B2,3,0=1"), "");  // odd: sent as B2,3,00=1
+  EXPECT_EQ(Ask("B2,3,0"), "B2,3,0=1");
+}
+
+TEST_F(FldcomEndToEnd, FaultsOfTheDeviceBecomeChannelStatuses) {
+  struct {
+    mu50::FaultKind kind;
+    int exceptionCode;
+    const char* command;
+    int status;
+  } cases[] = {
+      {mu50::FaultKind::NoAnswer, 0, "21,0,1", -7},
+      {mu50::FaultKind::NoAnswer, 0, "B4,1,0", -7},
+      {mu50::FaultKind::Nak, 0, "21,0,1", -108},
+      {mu50::FaultKind::Nak, 0, "21,0,4=1", -105},
+      {mu50::FaultKind::Nak, 0, "B2,1,85=1", -105},
+      {mu50::FaultKind::ModbusException, 6, "21,0,1", -3},
+      {mu50::FaultKind::ModbusException, 6, "B4,1,0", -3},
+      {mu50::FaultKind::ModbusException, 4, "21,0,1", -10},
+      {mu50::FaultKind::BadBcc, 0, "21,0,1", -102},
+      {mu50::FaultKind::BadBcc, 0, "B4,1,0", -102},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    m_xChannel.Close();
+    Serve({c.kind, 2, c.exceptionCode});
+    EXPECT_EQ(Ask("21,0,1"), "21=121");  // request 1 passes
+    Ask(c.command, -1, c.status);
+    EXPECT_EQ(m_xChannel.LastAnswer, "");
+    EXPECT_EQ(Ask("21,0,1"), "21=121");  // and the line recovers
+  }
+}
+
+TEST_F(FldcomEndToEnd, ReopensTheSameLine) {
+  Serve();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(m_xChannel.Close(), 0);
+    EXPECT_EQ(m_xChannel.ModbusHandle, 0u);
+    ASSERT_EQ(m_xChannel.Open(), 0) << round;
+    EXPECT_EQ(Ask("21,0,1"), "21=121");
+  }
+}
+
+TEST_F(FldcomEndToEnd, FramesForAnotherSlaveGoUnanswered) {
+  Serve({}, 2);
+  Ask("21,0,1", -1, -7);
+  m_xChannel.Address = 2;
+  EXPECT_EQ(Ask("21,0,1"), "21=121");
+}
+
+TEST_F(FldcomEndToEnd, TracesEveryFrameWithItsCrc) {
+  std::vector<std::pair<qt40::FrameDirection, std::vector<uint8_t>>> frames;
+  qt40::SetFrameTrace([&frames](qt40::FrameDirection direction, const uint8_t* bytes, size_t count) {
+    frames.emplace_back(direction, std::vector<uint8_t>(bytes, bytes + count));
+  });
+  Serve();
+  Ask("21,0,1");
+  Ask("B4,1,0");
+  ASSERT_EQ(frames.size(), 4u);
+  using D = qt40::FrameDirection;
+  EXPECT_EQ(frames[0].first, D::Sent);
+  EXPECT_EQ(frames[0].second, (std::vector<uint8_t>{1, 3, 0, 32, 0, 1, 0x85, 0xC0}));
+  EXPECT_EQ(frames[1].first, D::Received);
+  EXPECT_EQ(frames[1].second.size(), 7u);
+  EXPECT_EQ(frames[2].first, D::Sent);
+  EXPECT_EQ(std::string(frames[2].second.begin() + 3, frames[2].second.end() - 2), "B4,1,0");
+  EXPECT_EQ(frames[3].first, D::Received);
+  EXPECT_EQ(frames[3].second[1], 65);
+}
+
+TEST_F(FldcomEndToEnd, DriverRefusals) {
+  Serve();
+  const uint32_t handle = m_xChannel.ModbusHandle;
+  uint8_t bytes[4] = {};
+  EXPECT_EQ(FcRead(handle, 1, 3, 1, bytes), qt40::FC_ERR_ILLEGAL_ADDRESS);  // an empty entry
+  EXPECT_EQ(FcRead(handle, 1, 33473, 2, bytes), qt40::FC_ERR_ILLEGAL_ADDRESS);  // half a float
+  EXPECT_EQ(FcRead(handle, 1, 1, 0, bytes), qt40::FC_ERR_ARGUMENT);
+  EXPECT_EQ(FcRead(handle + 100, 1, 1, 1, bytes), qt40::FC_ERR_HANDLE);
+  EXPECT_EQ(FcClosePort(handle + 100), qt40::FC_ERR_HANDLE);
+  // Two device registers in one request.
+  ASSERT_EQ(FcRead(handle, 1, 5, 2, bytes), 0);
+  EXPECT_EQ((bytes[0] << 8) | bytes[1], 0);    // 21,0,0: no transfer under way
+  EXPECT_EQ((bytes[2] << 8) | bytes[3], 0);
+}
+
+TEST(FldcomOpen, UnreachablePortsGiveNoHandle) {
+  qt40::SetPortPath(kPort, "/nonexistent/ttyQT40");
+  EXPECT_EQ(FcOpenPort(kPort, 19200, 2, 8, 1, 1, 100), 0u);
+  qt40::SetPortPath(kPort, "");
+  EXPECT_EQ(FcOpenPort(1000, 19200, 2, 8, 1, 1, 100), 0u);
+}
+
+TEST(FldcomOpen, Port9OfTheChannelReachesTheBuiltInDevice) {
+  mu50::CServeOptions options = mu50::InProcessServeOptions();
+  options.address = 3;
+  mu50::SetInProcessServeOptions(options);
+  CCommunication channel;
+  channel.ComType = 1;
+  channel.ComPort = 9;
+  channel.Address = 3;
+  channel.DataBits = 8;
+  channel.DriverFlag = 0;
+  ASSERT_EQ(channel.Open(), 0);
+  std::string answer;
+  EXPECT_EQ(channel.Request("25,0,1", answer, -1), 0);
+  EXPECT_EQ(answer, "25=" + std::to_string(mu50::InProcessDevice().Identity().swVersion));
+  EXPECT_EQ(channel.Close(), 0);
+}
+
+}  // namespace
