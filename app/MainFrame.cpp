@@ -1,0 +1,309 @@
+#include "app/MainFrame.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
+
+#include "app/DocManager.h"
+#include "app/MainStatusBar.h"
+#include "app/QT40App.h"
+#include "app/RecentFileList.h"
+#include "app/ui/AcceleratorBuilder.h"
+#include "app/ui/CommandIds.h"
+#include "app/ui/MenuBuilder.h"
+#include "app/ui/ResImage.h"
+#include "app/ui/ToolBarBuilder.h"
+#include "document/QT40View.h"
+#include "platform/FrontEnd.h"
+#include "platform/ProgramPath.h"
+#include "platform/ResourceModule.h"
+#include "platform/ResourceSource.h"
+
+using namespace qt40;
+
+namespace {
+wxString Utf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() {
+  theLanguage.SetFrameHook(nullptr);
+  ReleaseDocManager();
+}
+
+void CMainFrame::ReleaseDocManager() {
+  if (wxDocManager* manager = GetDocumentManager()) {
+    if (wxFileHistory* history = manager->GetFileHistory()) {
+      for (const auto& bar : m_retiredMenuBars)
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) history->RemoveMenu(bar->GetMenu(i));
+      if (wxMenuBar* bar = GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) history->RemoveMenu(bar->GetMenu(i));
+    }
+  }
+  m_docManager = nullptr;
+}
+
+bool CMainFrame::Create(wxDocManager* manager) {
+  const CResourceModule* module = CurrentResourceModule();
+  if (!module) return false;
+  auto menu = module->Menu(kMainResourceId);
+  auto toolLayout = module->ToolBar(kMainResourceId);
+  if (!menu || !toolLayout) return false;
+
+  const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
+  m_strTitleBase = Utf8(docString.windowTitle);
+
+  // A fresh window is large; the first view shrinks it to its form.
+  wxRect area = wxDisplay(0u).GetClientArea();
+  const wxSize size(area.width * 3 / 4, area.height * 3 / 4);
+  if (!wxDocParentFrame::Create(manager, nullptr, wxID_ANY, m_strTitleBase, wxDefaultPosition,
+                                size, wxDEFAULT_FRAME_STYLE))
+    return false;
+
+  wxBitmap icon = ui::LoadResIcon(kMainResourceId, 32);
+  if (icon.IsOk()) {
+    wxIcon frameIcon;
+    frameIcon.CopyFromBitmap(icon);
+    SetIcon(frameIcon);
+  }
+
+  InstallMenuBar(ui::BuildMenuBar(*menu));
+  if (auto accelerators = module->Accelerators(kMainResourceId))
+    SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
+
+  m_pToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, kToolBarId);
+  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(kMainResourceId)))
+    return false;
+
+  m_pStatusBar = new CMainStatusBar(this, kStatusBarId);
+  SetStatusBar(m_pStatusBar);
+  if (!m_pStatusBar->SetIndicators({kMessagePane, ID_INDICATOR_PROGRESS})) return false;
+  SetStatusBarPane(-1);  // prompts are written by our own handlers
+  m_pStatusBar->SetStatusText(Utf8(LoadResString(kReadyString)), 0);
+
+  Bind(wxEVT_MENU, &CMainFrame::OnLanguage, this, ui::WxCommandId(ID_LANGUAGE));
+  Bind(wxEVT_MENU, &CMainFrame::OnNextLanguage, this, ui::WxCommandId(ID_NEXT_LANGUAGE));
+  Bind(wxEVT_MENU, &CMainFrame::OnHelpIndex, this, ui::WxCommandId(ID_HELP_INDEX));
+  Bind(wxEVT_MENU, &CMainFrame::OnAppExit, this, ui::WxCommandId(ID_APP_EXIT));
+  Bind(wxEVT_MENU, &CMainFrame::OnViewToolBar, this, ui::WxCommandId(ID_VIEW_TOOLBAR));
+  Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, ui::WxCommandId(ID_VIEW_STATUS_BAR));
+  Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ui::WxCommandId(ID_FILE_MRU_FIRST),
+       ui::WxCommandId(ID_FILE_MRU_LAST));
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewToolBar, this, ui::WxCommandId(ID_VIEW_TOOLBAR));
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewStatusBar, this, ui::WxCommandId(ID_VIEW_STATUS_BAR));
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateProgressPane, this, ID_INDICATOR_PROGRESS);
+  Bind(wxEVT_MENU_HIGHLIGHT, &CMainFrame::OnMenuHighlight, this);
+  Bind(wxEVT_MENU_CLOSE, &CMainFrame::OnMenuClose, this);
+  Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this);
+  Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+  Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+
+  theLanguage.SetFrameHook(this);
+  return true;
+}
+
+void CMainFrame::InstallMenuBar(wxMenuBar* bar) {
+  wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
+  if (wxMenuBar* old = GetMenuBar()) {
+    if (history)
+      for (size_t i = 0; i < old->GetMenuCount(); ++i) history->RemoveMenu(old->GetMenu(i));
+    DetachMenuBar();
+    m_retiredMenuBars.emplace_back(old);
+  }
+  SetMenuBar(bar);
+  if (!history) return;
+  wxMenu* fileMenu = nullptr;
+  if (bar->FindItem(history->GetBaseId(), &fileMenu) && fileMenu) history->UseMenu(fileMenu);
+}
+
+void CMainFrame::OnDocumentTitleChanged(wxDocument* doc) { UpdateTitle(doc); }
+
+void CMainFrame::UpdateTitle(wxDocument* doc) {
+  wxString title = m_strTitleBase;
+  wxDocManager* manager = GetDocumentManager();
+  if (!doc && manager) doc = manager->GetCurrentDocument();
+  if (doc)
+    title = doc->GetUserReadableName() + " - " + m_strTitleBase;
+  SetTitle(title);
+}
+
+void CMainFrame::OnCreateClient(const CCreateContext& context) { m_createContext = context; }
+
+void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
+  m_bSizing = true;
+  ReleaseSize();
+  Layout();
+  const wxSize clientSize = client->GetSize();
+  wxSize frameSize = GetSize();
+  if (clientSize.x > formSize.x) frameSize.x -= clientSize.x - formSize.x;
+  if (clientSize.y > formSize.y) frameSize.y -= clientSize.y - formSize.y;
+  if (!IsMaximized()) {
+    SetSize(frameSize);
+    Layout();
+  }
+  Centre(wxBOTH);
+  m_bSizing = false;
+  FixSize();
+  UpdateTitle();
+}
+
+// GTK lets the window manager resize a window unless its minimum and maximum
+// sizes agree; they are released only while the window is maximised.
+void CMainFrame::FixSize() {
+  if (IsMaximized() || IsIconized()) return;
+  const wxSize size = GetSize();
+  SetSizeHints(size, size);
+  m_bSizeFixed = true;
+}
+
+void CMainFrame::ReleaseSize() {
+  SetSizeHints(wxDefaultSize, wxDefaultSize);
+  m_bSizeFixed = false;
+}
+
+void CMainFrame::Maximize(bool maximize) {
+  if (maximize) ReleaseSize();
+  wxDocParentFrame::Maximize(maximize);
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (!m_bSizing && !m_bSizeFixed && !IsMaximized() && !IsIconized()) {
+    // Back from maximised: hold the restored size again once it is known.
+    CallAfter([this] {
+      if (!m_bSizeFixed) FixSize();
+    });
+  }
+}
+
+void CMainFrame::OnLanguageSelected(int, const CMenuTemplate* menu) {
+  if (menu) InstallMenuBar(ui::BuildMenuBar(*menu));
+  const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
+  if (auto* manager = dynamic_cast<CDocManager*>(GetDocumentManager()))
+    manager->ApplyDocString(docString);
+  m_strTitleBase = Utf8(LoadResString(kAppTitleString));
+  UpdateTitle();
+  if (m_pToolBar) ui::ApplyCommandTexts(m_pToolBar);
+  if (m_pStatusBar) m_pStatusBar->SetStatusText(Utf8(LoadResString(kReadyString)), 0);
+}
+
+char CMainFrame::HelpLetter(int languageIndex) {
+  return languageIndex == 1 || languageIndex == 2 ? 'E' : 'G';
+}
+
+std::string CMainFrame::HelpFilePath(int languageIndex) {
+  return ProgramDirectory() + "QT40" + HelpLetter(languageIndex) + ".chm";
+}
+
+int CMainFrame::NextLanguageIndex(int languageIndex) {
+  return languageIndex == 0 ? 1 : languageIndex == 1 ? 2 : 0;
+}
+
+void CMainFrame::RebuildView() {
+  const CCreateContext context = m_createContext;
+  wxDocManager* manager = GetDocumentManager();
+  wxDocument* doc = manager ? manager->GetCurrentDocument() : nullptr;
+  if (!doc) doc = context.pCurrentDoc;
+  wxDocTemplate* docTemplate = doc ? doc->GetDocumentTemplate() : context.pNewDocTemplate;
+  if (!doc || !docTemplate) return;
+  wxView* oldView = doc->GetFirstView();
+  wxView* newView = docTemplate->CreateView(doc, 0);
+  if (!newView) return;
+  // The new view is attached before the old one goes, so the document never
+  // finds itself without views (it would close).
+  if (oldView && oldView != newView) delete oldView;
+  manager->ActivateView(newView, true);
+  Layout();
+  if (auto* view = dynamic_cast<CQT40View*>(newView)) view->OnInitialUpdate();
+}
+
+void CMainFrame::OnLanguage(wxCommandEvent&) {
+  theLanguage.SelectDialog(this);
+  const bool wasMaximized = IsMaximized();
+  if (wasMaximized) Maximize(false);
+  RebuildView();
+  if (wasMaximized) Maximize(true);
+}
+
+void CMainFrame::OnNextLanguage(wxCommandEvent&) {
+  theLanguage.Select(NextLanguageIndex(theLanguage.GetLanguage()));
+}
+
+void CMainFrame::OnHelpIndex(wxCommandEvent&) {
+  const std::string path = HelpFilePath(theLanguage.GetLanguage());
+  if (wxFileName::FileExists(Utf8(path))) {
+    wxLaunchDefaultApplication(Utf8(path));
+    return;
+  }
+  // The same German text in every language.
+  FrontEnd().MessageBox("Die Hilfedatei '" + path + "' ist nicht vorhanden.",
+                        MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnViewToolBar(wxCommandEvent&) {
+  if (!m_pToolBar) return;
+  m_pToolBar->Show(!m_pToolBar->IsShown());
+  SendSizeEvent();
+}
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent&) {
+  if (!m_pStatusBar) return;
+  m_pStatusBar->Show(!m_pStatusBar->IsShown());
+  SendSizeEvent();
+}
+
+void CMainFrame::OnUpdateViewToolBar(wxUpdateUIEvent& event) {
+  event.Check(m_pToolBar && m_pToolBar->IsShown());
+}
+
+void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
+  event.Check(m_pStatusBar && m_pStatusBar->IsShown());
+}
+
+// The progress pane is blank whenever the program is idle.
+void CMainFrame::OnUpdateProgressPane(wxUpdateUIEvent& event) {
+  event.Enable(true);
+  event.SetText(" ");
+}
+
+void CMainFrame::OnRecentFile(wxCommandEvent& event) {
+  wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
+  if (!history) return;
+  const size_t index = static_cast<size_t>(event.GetId() - ui::WxCommandId(ID_FILE_MRU_FIRST));
+  if (index >= history->GetCount()) return;
+  const wxString path = history->GetHistoryFile(index);
+  if (!TheApp().OpenDocumentFile(path)) {
+    // The entry may have moved while the file was being opened.
+    for (size_t i = 0; i < history->GetCount(); ++i) {
+      if (history->GetHistoryFile(i) == path) {
+        history->RemoveFileFromHistory(i);
+        break;
+      }
+    }
+  }
+}
+
+void CMainFrame::ShowPrompt(int commandId) {
+  if (!m_pStatusBar) return;
+  std::string text;
+  if (commandId > 0) text = ui::SplitCommandString(LoadResString(ui::ResourceCommandId(commandId))).first;
+  else text = LoadResString(kReadyString);
+  m_pStatusBar->SetStatusText(Utf8(text), 0);
+}
+
+void CMainFrame::OnMenuHighlight(wxMenuEvent& event) { ShowPrompt(event.GetMenuId()); }
+
+void CMainFrame::OnMenuClose(wxMenuEvent&) { ShowPrompt(0); }
+
+void CMainFrame::OnToolEnter(wxCommandEvent& event) { ShowPrompt(event.GetSelection()); }
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+  // Several files open one after the other; the last one stays open.
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) TheApp().OpenDocumentFile(event.GetFiles()[i]);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The program's main window: menu, tool bar, status bar with a message and a
+// progress pane, and the info view as its client. Handles help, the language
+// command and language cycling; carries out the window's part of a language
+// switch.
+
+#include <memory>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/toolbar.h>
+
+#include "app/Language.h"
+#include "document/ViewHost.h"
+
+class CMainStatusBar;
+class CRecentFileList;
+class wxMenuBar;
+
+// Command ids of the main window.
+enum : int {
+  ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
+  ID_HELP_INDEX = 57666,
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_SAVE = 57603,
+  ID_FILE_SAVE_AS = 57604,
+  ID_FILE_SEND_MAIL = 57612,
+  ID_FILE_MRU_FIRST = 57616,
+  ID_FILE_MRU_LAST = 57631,
+  ID_VIEW_TOOLBAR = 59392,
+  ID_VIEW_STATUS_BAR = 59393,
+  ID_LANGUAGE = 32771,
+  ID_NEXT_LANGUAGE = 32801,
+  ID_INDICATOR_PROGRESS = 62337,
+};
+
+inline constexpr unsigned kMainResourceId = 128;
+inline constexpr unsigned kAppTitleString = 57344;
+inline constexpr unsigned kReadyString = 57345;
+
+class CMainFrame : public wxDocParentFrame, public CViewHost, public CLanguageFrameHook {
+public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Builds the window with menu, accelerators, tool bar and status bar from
+  // the current module; false when any of them is missing.
+  bool Create(wxDocManager* manager);
+
+  // Forgets the document manager before it goes (the window may outlive it
+  // by a moment when start-up fails).
+  void ReleaseDocManager();
+
+  CMainStatusBar* StatusBar() const { return m_pStatusBar; }
+  wxToolBar* ToolBar() const { return m_pToolBar; }
+  const wxString& TitleBase() const { return m_strTitleBase; }
+  // "<document title> - <title base>"
+  void UpdateTitle(wxDocument* doc = nullptr);
+  const CCreateContext& CreateContext() const { return m_createContext; }
+
+  // CViewHost
+  void OnCreateClient(const CCreateContext& context) override;
+  void FitToForm(wxWindow* client, const wxSize& formSize) override;
+  void OnDocumentTitleChanged(wxDocument* doc) override;
+  // CLanguageFrameHook
+  void OnLanguageSelected(int index, const qt40::CMenuTemplate* menu) override;
+
+  void Maximize(bool maximize = true) override;
+
+  // 'E' for indexes 1 and 2, 'G' for every other.
+  static char HelpLetter(int languageIndex);
+  // The help file of a language beside the program.
+  static std::string HelpFilePath(int languageIndex);
+  // 0 -> 1 -> 2 -> 0; any other index -> 0.
+  static int NextLanguageIndex(int languageIndex);
+
+  // Rebuilds the view from the saved creation context (the language command).
+  void RebuildView();
+
+private:
+  void InstallMenuBar(wxMenuBar* bar);
+  void ShowPrompt(int commandId);
+  void FixSize();
+  void ReleaseSize();
+
+  void OnLanguage(wxCommandEvent& event);
+  void OnNextLanguage(wxCommandEvent& event);
+  void OnHelpIndex(wxCommandEvent& event);
+  void OnAppExit(wxCommandEvent& event);
+  void OnViewToolBar(wxCommandEvent& event);
+  void OnViewStatusBar(wxCommandEvent& event);
+  void OnUpdateViewToolBar(wxUpdateUIEvent& event);
+  void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
+  void OnUpdateProgressPane(wxUpdateUIEvent& event);
+  void OnRecentFile(wxCommandEvent& event);
+  void OnMenuHighlight(wxMenuEvent& event);
+  void OnMenuClose(wxMenuEvent& event);
+  void OnToolEnter(wxCommandEvent& event);
+  void OnDropFiles(wxDropFilesEvent& event);
+  void OnSize(wxSizeEvent& event);
+
+  CMainStatusBar* m_pStatusBar = nullptr;
+  wxToolBar* m_pToolBar = nullptr;
+  wxString m_strTitleBase;
+  CCreateContext m_createContext;
+  bool m_bSizeFixed = false;
+  bool m_bSizing = false;
+  // Menu bars replaced by a language switch; a command of the old bar may
+  // still be on the stack, so they live as long as the window.
+  std::vector<std::unique_ptr<wxMenuBar>> m_retiredMenuBars;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The main window's status bar: panes known by command id, as the status
+// bar operations address them, and a pane that can show a drawn bar until its
+// text changes.
+
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/statusbr.h>
+
+#include "app/ui/CommandIds.h"
+
+// The bars' window ids: the resource ids 59393 and 59392, folded like every
+// command id.
+inline constexpr int kStatusBarId = qt40::ui::WxCommandId(59393);
+inline constexpr int kToolBarId = qt40::ui::WxCommandId(59392);
+
+class CMainStatusBar : public wxStatusBar {
+public:
+  CMainStatusBar(wxWindow* parent, wxWindowID id = kStatusBarId);
+
+  // One pane per id. Pane id 0 stretches over the free width; any other pane
+  // is as wide as its id's string of the current module in the bar's font.
+  bool SetIndicators(const std::vector<int>& ids);
+  // The pane index of an id; -1 when the bar has no such pane.
+  int CommandToIndex(int id) const;
+  int PaneId(int index) const;
+
+  // The pane's rectangle shrunk by one pixel on each side.
+  wxRect PaneInnerRect(int index) const;
+  // Shows the image in the pane until the pane's text next changes.
+  void SetPaneBitmap(int index, const wxBitmap& bitmap);
+  bool HasPaneBitmap(int index) const;
+
+protected:
+  void DrawField(wxDC& dc, int i, int textHeight) override;
+  void DoUpdateStatusText(int number) override;
+  // Idle: a pane with an id asks the frame for its text and state
+  // (wxUpdateUIEvent with the pane's id).
+  void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
+
+private:
+  std::vector<int> m_ids;
+  std::vector<wxBitmap> m_bitmaps;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The application object: start-up (settings, languages, document template,
+// command line, main window), the orderly exit that stores the settings, the
+// rule for opening a file that is already open, and the about box.
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/docview.h>
+
+#include "app/WxFrontEnd.h"
+
+class CDocManager;
+class CMainFrame;
+
+class CQT40App : public wxApp {
+public:
+  CQT40App();
+  ~CQT40App() override;
+
+  bool OnInit() override;
+  int OnExit() override;
+  void OnInitCmdLine(wxCmdLineParser& parser) override;
+  bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+  // Every request to open a project file comes here. When the file is the
+  // open document, the user may reload it from disk (discarding changes);
+  // then the document manager's ordinary open runs. nullptr on failure.
+  wxDocument* OpenDocumentFile(const wxString& path);
+
+  CDocManager* DocManager() const { return m_pDocManager.get(); }
+  CMainFrame* MainFrame() const;
+  CWxFrontEnd& FrontEnd() { return m_frontEnd; }
+
+  // Shows the about box modally.
+  void ShowAboutBox();
+
+private:
+  bool InitInstance();
+  void SaveExitSettings();
+
+  void OnAppAbout(wxCommandEvent& event);
+  void OnFileNew(wxCommandEvent& event);
+  void OnFileOpen(wxCommandEvent& event);
+
+  std::unique_ptr<CDocManager> m_pDocManager;
+  CWxFrontEnd m_frontEnd;
+  wxString m_strFileToOpen;
+  bool m_bExitSettingsWritten = false;
+};
+
+// The running application object.
+CQT40App& TheApp();

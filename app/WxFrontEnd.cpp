@@ -1,0 +1,117 @@
+#include "app/WxFrontEnd.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include "app/MainStatusBar.h"
+#include "app/ProgressBar.h"
+#include "platform/ResourceSource.h"
+
+using namespace qt40;
+
+namespace {
+constexpr unsigned kAppTitleString = 57344;
+constexpr unsigned kButtonMask = 0x000F;
+constexpr unsigned kIconMask = 0x00F0;
+constexpr unsigned kDefaultButtonMask = 0x0F00;
+
+// Redraws the main window now and peeks at the queue without dispatching, so
+// that texts and bars show while a procedure keeps the thread busy.
+void RepaintMainWindow() {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  if (top) top->Update();
+  if (wxTheApp) (void)wxTheApp->Pending();
+}
+}  // namespace
+
+CMainStatusBar* FindMainStatusBar() {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  if (!top) return nullptr;
+  return dynamic_cast<CMainStatusBar*>(top->FindWindow(kStatusBarId));
+}
+
+int CWxFrontEnd::DefaultAnswer(unsigned style) {
+  const bool second = (style & kDefaultButtonMask) == MB_DEFBUTTON2;
+  switch (style & kButtonMask) {
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_YESNO: return second ? IDNO : IDYES;
+    case MB_YESNOCANCEL: return second ? IDNO : ((style & kDefaultButtonMask) == 0x200 ? IDCANCEL : IDYES);
+    default: return IDOK;
+  }
+}
+
+void CWxFrontEnd::StartScript(std::deque<int> answers) {
+  m_bScripted = true;
+  m_answers = std::move(answers);
+}
+
+void CWxFrontEnd::StopScript() {
+  m_bScripted = false;
+  m_answers.clear();
+}
+
+int CWxFrontEnd::MessageBox(const std::string& text, unsigned style) {
+  if (m_bScripted) {
+    m_shown.push_back({text, style});
+    if (m_answers.empty()) return DefaultAnswer(style);
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+  }
+  long wxStyle = 0;
+  switch (style & kButtonMask) {
+    case MB_OKCANCEL: wxStyle = wxOK | wxCANCEL; break;
+    case MB_YESNO: wxStyle = wxYES_NO; break;
+    case MB_YESNOCANCEL: wxStyle = wxYES_NO | wxCANCEL; break;
+    default: wxStyle = wxOK; break;
+  }
+  switch (style & kIconMask) {
+    case 0x10: wxStyle |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: wxStyle |= wxICON_QUESTION; break;
+    case MB_ICONEXCLAMATION: wxStyle |= wxICON_EXCLAMATION; break;
+    case 0x40: wxStyle |= wxICON_INFORMATION; break;
+    default: break;
+  }
+  const int preferred = DefaultAnswer(style);
+  if (preferred == IDNO) wxStyle |= wxNO_DEFAULT;
+  if (preferred == IDCANCEL) wxStyle |= wxCANCEL_DEFAULT;
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  wxMessageDialog dialog(parent, wxString::FromUTF8(text.c_str()),
+                         wxString::FromUTF8(LoadResString(kAppTitleString).c_str()), wxStyle);
+  switch (dialog.ShowModal()) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_CANCEL: return IDCANCEL;
+    default: return IDOK;
+  }
+}
+
+int CWxFrontEnd::Login(std::string&, bool&) { return IDCANCEL; }
+
+void CWxFrontEnd::SetPaneText(int paneId, const std::string& text) {
+  CMainStatusBar* bar = FindMainStatusBar();
+  if (!bar) return;
+  const int index = bar->CommandToIndex(paneId);
+  if (index < 0) return;
+  bar->SetStatusText(wxString::FromUTF8(text.c_str()), index);
+  RepaintMainWindow();
+}
+
+void CWxFrontEnd::DrawProgress(int paneId, short done, short total) {
+  CMainStatusBar* bar = FindMainStatusBar();
+  if (!bar) return;
+  const int index = bar->CommandToIndex(paneId);
+  if (index < 0) return;
+  // Two blanks, so that the idle update's single blank counts as a change and
+  // erases the bar.
+  bar->SetStatusText("  ", index);
+  const wxRect rect = bar->PaneInnerRect(index);
+  if (rect.width > 0 && rect.height > 0) {
+    bar->SetPaneBitmap(index,
+                       DrawProgressBitmap(rect.GetSize(), done, total,
+                                          wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
+                                          wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+  }
+  RepaintMainWindow();
+}

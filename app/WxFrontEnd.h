@@ -1,0 +1,46 @@
+#pragma once
+// The desktop program's front end: message boxes as wx message dialogs, the
+// status bar operations on the main window's status bar.
+//
+// Tests answer the message boxes from a script instead of showing them: while
+// a script is active every box is recorded and answered with the next scripted
+// button, or with its default button once the script has run out.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/FrontEnd.h"
+
+class wxFrame;
+class CMainStatusBar;
+
+class CWxFrontEnd : public qt40::CFrontEnd {
+public:
+  int MessageBox(const std::string& text, unsigned style) override;
+  // Answered by the login dialog of the document layer once it exists.
+  int Login(std::string& password, bool& samePasswordOnly) override;
+  void SetPaneText(int paneId, const std::string& text) override;
+  void DrawProgress(int paneId, short done, short total) override;
+
+  struct CShownBox {
+    std::string text;
+    unsigned style = 0;
+  };
+  void StartScript(std::deque<int> answers = {});
+  void StopScript();
+  bool IsScripted() const { return m_bScripted; }
+  const std::vector<CShownBox>& ShownBoxes() const { return m_shown; }
+  void ClearShownBoxes() { m_shown.clear(); }
+
+  // The button a box gives when the user just presses Enter.
+  static int DefaultAnswer(unsigned style);
+
+private:
+  bool m_bScripted = false;
+  std::deque<int> m_answers;
+  std::vector<CShownBox> m_shown;
+};
+
+// The status bar of the application's main window; nullptr when there is none.
+CMainStatusBar* FindMainStatusBar();

@@ -1,0 +1,36 @@
+#pragma once
+// The language-selection library: a modal list of the languages that have a
+// resource module, each by its own name.
+//
+// The texts come from the resource module of the current language
+// (QT40L2<letter>.so as the program loaded it, else beside the library): caption and prompt from string 32771, the
+// names of German, English and French from the part after '\n' of strings
+// 32775 to 32777; the other languages show their letter.
+//
+// For tests the environment variable QT40_UISELECT_ANSWER answers without
+// showing anything: "cancel" cancels, a number is accepted as the index.
+
+extern "C" {
+// instance: unused. parentWindow: the owning wxWindow* (may be null).
+// index: in the current index, out the chosen one. mask: bit i set when the
+// module of index i is present. Nonzero on OK, zero on Cancel.
+__attribute__((visibility("default"))) int LanguageSelectDialog(void* instance,
+                                                                void* parentWindow,
+                                                                int* index, int mask);
+}
+
+#include <string>
+#include <vector>
+
+namespace qt40::uiselect {
+
+struct CLanguageChoice {
+  int index = 0;
+  std::string name;
+};
+
+// The entries of the list for a mask, in index order, named from the module
+// at modulePath (letters only when it cannot be read).
+std::vector<CLanguageChoice> ListLanguages(int mask, const std::string& modulePath);
+
+}  // namespace qt40::uiselect
