@@ -2,7 +2,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/config.h>
-#include <wx/filedlg.h>
+#include <wx/filename.h>
 
 #include "app/AboutDlg.h"
 #include "app/AppSettings.h"
@@ -129,6 +129,9 @@ wxDocument* CQT40App::OpenDocumentFile(const wxString& path) {
       current->Modify(false);
     }
   }
+  // The one document reads the file in place, so the device column stays.
+  if (auto* project = dynamic_cast<CQT40Doc*>(current))
+    return project->OpenFile(path) ? current : nullptr;
   wxDocument* doc = m_pDocManager->CreateDocument(path, wxDOC_SILENT);
   if (doc) {
     m_pDocManager->AddFileToHistory(doc->GetFilename());
@@ -153,10 +156,9 @@ void CQT40App::OnFileNew(wxCommandEvent&) {
 
 void CQT40App::OnFileOpen(wxCommandEvent&) {
   if (!m_pDocManager) return;
-  const CDocString& docString = m_pDocManager->DocString();
-  wxFileDialog dialog(GetTopWindow(), wxString(), m_pDocManager->GetLastDirectory(), wxString(),
-                      docString.Filter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
-  m_pDocManager->SetLastDirectory(dialog.GetDirectory());
-  OpenDocumentFile(dialog.GetPath());
+  const wxString path = CQT40Doc::AskFileName(
+      false, wxFileName::DirName(m_pDocManager->GetLastDirectory()).GetFullPath(), GetTopWindow());
+  if (path.empty()) return;
+  m_pDocManager->SetLastDirectory(wxFileName(path).GetPath());
+  OpenDocumentFile(path);
 }

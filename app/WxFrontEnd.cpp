@@ -6,6 +6,7 @@
 
 #include "app/MainStatusBar.h"
 #include "app/ProgressBar.h"
+#include "document/Login.h"
 #include "platform/ResourceSource.h"
 
 using namespace qt40;
@@ -87,7 +88,16 @@ int CWxFrontEnd::MessageBox(const std::string& text, unsigned style) {
   }
 }
 
-int CWxFrontEnd::Login(std::string&, bool&) { return IDCANCEL; }
+int CWxFrontEnd::Login(std::string& password, bool& samePasswordOnly) {
+  // The main window owns the dialog; it opens with the entries of the last question.
+  CLogin login(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  login.m_strPassword = password;
+  login.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
+  if (login.DoModal() != IDOK) return IDCANCEL;
+  password = login.m_strPassword;
+  samePasswordOnly = login.m_bSamePasswordOnly != 0;
+  return IDOK;
+}
 
 void CWxFrontEnd::SetPaneText(int paneId, const std::string& text) {
   CMainStatusBar* bar = FindMainStatusBar();

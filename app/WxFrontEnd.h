@@ -18,7 +18,7 @@ class CMainStatusBar;
 class CWxFrontEnd : public qt40::CFrontEnd {
 public:
   int MessageBox(const std::string& text, unsigned style) override;
-  // Answered by the login dialog of the document layer once it exists.
+  // Shows the login dialog of the document layer.
   int Login(std::string& password, bool& samePasswordOnly) override;
   void SetPaneText(int paneId, const std::string& text) override;
   void DrawProgress(int paneId, short done, short total) override;

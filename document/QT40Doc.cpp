@@ -1,11 +1,73 @@
 #include "document/QT40Doc.h"
 
+#include <unistd.h>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include "app/ui/CommandIds.h"
+#include "document/MailAttachment.h"
+#include "document/MailLauncher.h"
 #include "document/QT40View.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "platform/SafeFile.h"
 #include "project/ProjectFileIo.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQT40Doc, wxDocument);
+
+namespace {
+
+constexpr unsigned kIdsOpenTitle = 61440;
+constexpr unsigned kIdsSaveAsTitle = 61441;
+constexpr unsigned kIdsSaveChanges = 61699;
+constexpr const char* kFilter = "QT/40 Files (*.bdg)|*.bdg|All Files (*.*)|*.*";
+constexpr const char* kExtension = "bdg";
+
+CQT40Doc::CFileNamePrompt& FileNamePrompt() {
+  static CQT40Doc::CFileNamePrompt prompt;
+  return prompt;
+}
+
+// A failure of a file command: the message with %1 = the path.
+void ReportFileFailure(unsigned stringId, const std::string& path) {
+  qt40::FrontEnd().MessageBox(qt40::FormatResText(qt40::LoadResString(stringId), path),
+                              qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+}
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+}  // namespace
+
+CQT40Doc::CQT40Doc() {
+  using qt40::ui::WxCommandId;
+  // A key reaches a command whether or not its menu entry is enabled; what
+  // needs a project does nothing without one.
+  const auto withProject = [this](void (CQT40Doc::*command)()) {
+    return [this, command](wxCommandEvent&) {
+      if (m_bProjectValid) (this->*command)();
+    };
+  };
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewFile(); }, WxCommandId(ID_DOC_FILE_NEW));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveCommand), WxCommandId(ID_DOC_FILE_SAVE));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveAsCommand), WxCommandId(ID_DOC_FILE_SAVE_AS));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SendMail), WxCommandId(ID_DOC_FILE_SEND_MAIL));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::OnProjectDownload), WxCommandId(ID_PROJECT_DOWNLOAD));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProjectUpload(); }, WxCommandId(ID_PROJECT_UPLOAD));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeviceInfo(); }, WxCommandId(ID_DEVICE_INFO));
+  for (int id : {ID_PROJECT_DOWNLOAD, ID_DOC_FILE_SAVE, ID_DOC_FILE_SAVE_AS, ID_DOC_FILE_SEND_MAIL})
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_bProjectValid != 0); },
+         WxCommandId(id));
+  for (int id : {ID_PROJECT_UPLOAD, ID_DEVICE_INFO})
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, WxCommandId(id));
+}
+
+void CQT40Doc::SaveCommand() { Save(); }
+void CQT40Doc::SaveAsCommand() { SaveAs(); }
+
+CQT40Doc::~CQT40Doc() = default;
 
 bool CQT40Doc::OnNewDocument() {
   if (!wxDocument::OnNewDocument()) return false;
@@ -21,19 +83,158 @@ bool CQT40Doc::OnOpenDocument(const wxString& file) {
   return true;
 }
 
+std::string CQT40Doc::PathName() const {
+  return GetDocumentSaved() ? GetFilename().utf8_string() : std::string();
+}
+
+wxWindow* CQT40Doc::Window() const { return GetDocumentWindow(); }
+
 void CQT40Doc::SendInitialUpdate() {
-  for (wxList::compatibility_iterator node = GetViews().GetFirst(); node; node = node->GetNext())
-    if (auto* view = dynamic_cast<CQT40View*>(static_cast<wxView*>(node->GetData()))) view->OnInitialUpdate();
+  for (wxList::compatibility_iterator node = GetViews().GetFirst(); node; node = node->GetNext()) {
+    auto* view = static_cast<wxView*>(node->GetData());
+    if (auto* infoView = dynamic_cast<CQT40View*>(view)) infoView->OnInitialUpdate();
+    else view->OnUpdate(nullptr, nullptr);
+  }
+}
+
+void CQT40Doc::RefreshViews() { UpdateAllViews(); }
+
+void CQT40Doc::ResetToNew() {
+  OnNewDocument();
+  Modify(false);
+}
+
+void CQT40Doc::BindToFile(const wxString& path) {
+  // The title first: the views tell the window about the new name.
+  SetTitle(wxFileName(path).GetFullName());
+  SetFilename(path, true);
+  SetDocumentSaved(true);
+  Modify(false);
+}
+
+bool CQT40Doc::OnSaveModified() {
+  if (!IsModified()) return true;
+  const std::string name =
+      PathName().empty() ? GetTitle().utf8_string() : wxFileName(GetFilename()).GetFullName().utf8_string();
+  const int answer = qt40::FrontEnd().MessageBox(
+      qt40::FormatResText(qt40::LoadResString(kIdsSaveChanges), name),
+      qt40::MB_YESNOCANCEL | qt40::MB_ICONEXCLAMATION);
+  if (answer == qt40::IDCANCEL) return false;
+  if (answer == qt40::IDYES) return Save();
+  return true;
+}
+
+bool CQT40Doc::NewFile() {
+  if (!OnSaveModified()) return false;
+  ResetToNew();
+  return true;
+}
+
+bool CQT40Doc::OpenFile(const wxString& path) {
+  // The file is this document's already: the application has asked about it.
+  if (!PathName().empty() && GetFilename() == path) return true;
+  if (!OnSaveModified()) return false;
+
+  const std::string file = path.utf8_string();
+  std::vector<uint8_t> bytes;
+  const qt40::FileCause cause = qt40::ReadWholeFile(file, bytes);
+  if (cause != qt40::FileCause::None) {
+    ReportFileFailure(qt40::FileErrorStringId(cause), file);
+    return false;
+  }
+  Modify(true);
+  const unsigned failure = ReadProjectBytes(bytes, m_MU50, m_bProjectValid);
+  if (failure != 0) {
+    ReportFileFailure(failure, file);
+    // Half a project must not pass for one: the document starts afresh.
+    ResetToNew();
+    return false;
+  }
+  BindToFile(path);
+  if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(path);
+  SendInitialUpdate();
+  return true;
 }
 
 bool CQT40Doc::DoOpenDocument(const wxString& file) {
   const std::string path = file.utf8_string();
   const unsigned failure = LoadProjectFile(path, m_MU50, m_bProjectValid);
   if (failure == 0) return true;
-  // What was read before the failure must not pass for a project.
   m_MU50.ClearFileProject();
   m_bProjectValid = 0;
-  qt40::FrontEnd().MessageBox(qt40::FormatResText(qt40::LoadResString(failure), path),
-                              qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+  ReportFileFailure(failure, path);
   return false;
 }
+
+bool CQT40Doc::DoSaveDocument(const wxString& file) {
+  const std::string path = file.utf8_string();
+  const unsigned failure = SaveProjectFile(path, m_MU50, m_bProjectValid);
+  if (failure == 0) return true;
+  ReportFileFailure(failure, path);
+  return false;
+}
+
+bool CQT40Doc::Save() {
+  const std::string path = PathName();
+  if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) == 0)
+    return WriteTo(FromUtf8(path), false);
+  return SaveAs();
+}
+
+bool CQT40Doc::SaveAs() {
+  const std::string path = PathName();
+  const wxString proposed = path.empty() ? GetTitle() + "." + kExtension : FromUtf8(path);
+  wxString chosen = AskFileName(true, proposed, Window());
+  if (chosen.empty()) return false;
+  return WriteTo(chosen, true);
+}
+
+bool CQT40Doc::WriteTo(const wxString& path, bool addToRecent) {
+  if (!DoSaveDocument(path)) return false;
+  BindToFile(path);
+  if (addToRecent) {
+    if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(path);
+  }
+  return true;
+}
+
+void CQT40Doc::SendMail() {
+  CMailAttachment attachment;
+  const unsigned failure =
+      attachment.Prepare(PathName(), GetTitle().utf8_string(), IsModified(), m_MU50);
+  if (failure != 0) {
+    ReportFileFailure(failure, attachment.Path());
+    return;
+  }
+  unsigned result = 0;
+  {
+    // The user must not change the document while the mail program has it.
+    wxWindowDisabler disabler;
+    result = LaunchMailTool(attachment.Path());
+  }
+  if (result != 0) qt40::MessageBoxId(result, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+}
+
+wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow* parent) {
+  if (FileNamePrompt()) return FileNamePrompt()(forSave, proposed);
+  const wxString title = FromUtf8(qt40::LoadResString(forSave ? kIdsSaveAsTitle : kIdsOpenTitle));
+  wxFileName name(proposed);
+  long style = forSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dialog(parent, title, name.GetPath(), name.GetFullName(), kFilter, style);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  wxFileName chosen(dialog.GetPath());
+  // The first filter's default extension, as the desktop's dialog does not add it.
+  if (forSave && dialog.GetFilterIndex() == 0 && !chosen.HasExt()) {
+    chosen.SetExt(kExtension);
+    if (chosen.FileExists() &&
+        qt40::FrontEnd().MessageBox(
+            wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
+                             chosen.GetFullPath())
+                .utf8_string(),
+            qt40::MB_YESNO | qt40::MB_ICONEXCLAMATION) != qt40::IDYES)
+      return wxString();
+  }
+  return chosen.GetFullPath();
+}
+
+void CQT40Doc::SetFileNamePrompt(CFileNamePrompt prompt) { FileNamePrompt() = std::move(prompt); }

@@ -1,0 +1,155 @@
+#include "comm/gui/OptionCom.h"
+
+#include <wx/checkbox.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/ui/ResImage.h"
+#include "comm/Communication.h"
+#include "comm/gui/DialogInt.h"
+#include "comm/gui/StringComboBox.h"
+#include "platform/FrontEnd.h"
+#include "platform/ResourceSource.h"
+
+namespace {
+
+constexpr unsigned kDialogId = 102;
+constexpr int kIdOk = 1;
+constexpr int kMaxAddress = 99;
+
+// Ports offered, with the port number each stands for. Port 9 is the
+// simulated device of the program.
+constexpr struct {
+  int value;
+  unsigned stringId;
+} kPorts[] = {
+    {0, 62332}, {1, 62333}, {2, 62334}, {3, 62335}, {4, 62344},
+    {5, 62345}, {6, 62346}, {7, 62347}, {9, 62336},
+};
+constexpr struct {
+  int value;
+  unsigned stringId;
+} kSpeeds[] = {{2400, 62213}, {4800, 62214}, {9600, 62215}, {19200, 62212}};
+constexpr struct {
+  int value;
+  unsigned stringId;
+} kProtocols[] = {{0, 62219}, {1, 62220}};
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+}  // namespace
+
+COptionCom::COptionCom(wxWindow* parent) : COptionCom(parent, theCommunication) {}
+
+COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
+    : m_comm(communication) {
+  if (!CreateFromTemplate(parent, kDialogId)) return;
+  Bind(wxEVT_BUTTON, &COptionCom::OnOk, this, kIdOk);
+  Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
+  // Both labels lie on the same spot; the field always takes the device address.
+  if (wxWindow* ipLabel = FindWindow(IDC_IP_LABEL)) ipLabel->Hide();
+}
+
+COptionCom::~COptionCom() = default;
+
+wxWindow* COptionCom::CreateControl(const qt40::CDialogControl& control) {
+  CStringComboBox** list = nullptr;
+  switch (control.id) {
+    case IDC_PROTOCOL: list = &m_pProtocol; break;
+    case IDC_PORT: list = &m_pPort; break;
+    case IDC_BAUDRATE: list = &m_pSpeed; break;
+    default: return CTemplateDialog::CreateControl(control);
+  }
+  // The closed list keeps the desktop's own height; the template's height is the opened one.
+  *list = new CStringComboBox(this, static_cast<wxWindowID>(control.id), ControlPos(control),
+                              wxSize(ControlSize(control).x, -1));
+  return *list;
+}
+
+void COptionCom::SetBitsFromComType() {
+  m_strBits = m_comm.ComType != 0 ? "8 Bit" : "7 Bit";
+  m_comm.DataBits = m_comm.ComType != 0 ? 8 : 7;
+}
+
+void COptionCom::OnInitDialog() {
+  m_nAddress = m_comm.Address;
+  m_nDownloadAddress = m_comm.DownloadAddress;
+  SetBitsFromComType();
+
+  if (auto* address = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_ADDRESS)))
+    address->ChangeValue(wxString::Format("%d", m_nAddress));
+  if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_DOWNLOAD_ADDRESS)))
+    box->SetValue(m_nDownloadAddress != 0);
+  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_BITS))) bits->SetLabel(m_strBits);
+
+  if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_ICON))) {
+    wxBitmap bitmap = qt40::ui::LoadResIcon(IconId, 32);
+    if (bitmap.IsOk()) {
+      icon->SetBitmap(bitmap);
+      icon->SetSize(bitmap.GetSize());
+    }
+  }
+
+  FillLists();
+  SetTitle(FromUtf8(Title));
+  if (wxWindow* box = FindWindow(IDC_DOWNLOAD_ADDRESS)) box->Show(ShowDownloadAddress != 0);
+  CentreOnParent();
+  if (m_pPort) m_pPort->SetFocus();
+}
+
+void COptionCom::FillLists() {
+  if (m_pPort) {
+    m_pPort->Clear();
+    for (const auto& port : kPorts) m_pPort->AddItem(port.value, port.stringId);
+    m_pPort->SetDropHeight(0);
+    m_pPort->SelectByValue(m_comm.ComPort, 0);
+  }
+  if (m_pSpeed) {
+    m_pSpeed->Clear();
+    for (const auto& speed : kSpeeds) m_pSpeed->AddItem(speed.value, speed.stringId);
+    m_pSpeed->SetDropHeight(0);
+    m_pSpeed->SelectByValue(m_comm.Baudrate, 0);
+  }
+  if (m_pProtocol) {
+    m_pProtocol->Clear();
+    for (const auto& protocol : kProtocols) m_pProtocol->AddItem(protocol.value, protocol.stringId);
+    m_pProtocol->SetDropHeight(0);
+    m_pProtocol->SelectByValue(m_comm.ComType, 0);
+  }
+}
+
+void COptionCom::OnProtocolChanged(wxCommandEvent&) {
+  if (!m_pProtocol) return;
+  m_comm.ComType = static_cast<int16_t>(m_pProtocol->GetSelectedValue());
+  SetBitsFromComType();
+  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_BITS))) bits->SetLabel(m_strBits);
+}
+
+void COptionCom::OnOk(wxCommandEvent&) {
+  auto* address = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_ADDRESS));
+  if (address) {
+    int value = 0;
+    const unsigned failure =
+        ParseDialogInt(address->GetValue().ToStdString(wxConvUTF8), 0, kMaxAddress, value);
+    if (failure != 0) {
+      std::string text = qt40::LoadResString(failure);
+      if (failure == kIdsEnterIntegerRange)
+        text = qt40::FormatResText(text, "0", std::to_string(kMaxAddress));
+      qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+      address->SetFocus();
+      address->SelectAll();
+      return;
+    }
+    m_nAddress = value;
+  }
+  wxWindow* boxWindow = FindWindow(IDC_DOWNLOAD_ADDRESS);
+  if (auto* box = dynamic_cast<wxCheckBox*>(boxWindow)) m_nDownloadAddress = box->GetValue() ? 1 : 0;
+
+  m_comm.ComPort = static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1);
+  m_comm.Baudrate = static_cast<int16_t>(m_pSpeed ? m_pSpeed->GetSelectedValue() : -1);
+  m_comm.Address = static_cast<int16_t>(m_nAddress);
+  if (boxWindow && boxWindow->IsShown())
+    m_comm.DownloadAddress = static_cast<int16_t>(m_nDownloadAddress);
+  EndWithOk();
+}

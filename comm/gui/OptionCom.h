@@ -1,0 +1,56 @@
+#pragma once
+// The communication parameters dialog (template 102) shown before every
+// device command. It edits the settings fields of the channel directly: the
+// protocol (with the data bits) at once on every change of the protocol list,
+// port, speed, address and the download flag only on OK.
+
+#include <cstdint>
+#include <string>
+
+#include "comm/gui/TemplateDialog.h"
+
+class CCommunication;
+class CStringComboBox;
+class wxCheckBox;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+
+class COptionCom : public CTemplateDialog {
+public:
+  enum : int {
+    IDC_ADDRESS = 1000, IDC_BAUDRATE = 1001, IDC_BITS = 1002, IDC_PORT = 1016,
+    IDC_DOWNLOAD_ADDRESS = 1023, IDC_ICON = 1048, IDC_IP_LABEL = 1050, IDC_PROTOCOL = 1051,
+  };
+
+  // The channel defaults to the program's one.
+  explicit COptionCom(wxWindow* parent = nullptr);
+  COptionCom(wxWindow* parent, CCommunication& communication);
+  ~COptionCom() override;
+
+  std::string Title;            // caption
+  int ShowDownloadAddress = 0;  // nonzero: the check box is shown
+  uint16_t IconId = 0;          // icon of the resource module
+
+  CStringComboBox* PortList() const { return m_pPort; }
+  CStringComboBox* SpeedList() const { return m_pSpeed; }
+  CStringComboBox* ProtocolList() const { return m_pProtocol; }
+
+protected:
+  wxWindow* CreateControl(const qt40::CDialogControl& control) override;
+  void OnInitDialog() override;
+
+private:
+  void OnOk(wxCommandEvent& event);
+  void OnProtocolChanged(wxCommandEvent& event);
+  void SetBitsFromComType();
+  void FillLists();
+
+  CCommunication& m_comm;
+  CStringComboBox* m_pProtocol = nullptr;
+  CStringComboBox* m_pPort = nullptr;
+  CStringComboBox* m_pSpeed = nullptr;
+  int m_nAddress = 0;
+  int m_nDownloadAddress = 0;
+  std::string m_strBits;
+};

@@ -1,0 +1,34 @@
+#include "document/Login.h"
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+namespace {
+constexpr unsigned kDialogId = 101;
+constexpr int kIdOk = 1;
+}  // namespace
+
+CLogin::CLogin(wxWindow* parent) {
+  if (!CreateFromTemplate(parent, kDialogId)) return;
+  Bind(wxEVT_BUTTON, &CLogin::OnOk, this, kIdOk);
+}
+
+CLogin::~CLogin() = default;
+
+void CLogin::OnInitDialog() {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PASSWORD))) {
+    edit->ChangeValue(wxString::FromUTF8(m_strPassword.c_str()));
+    edit->SetFocus();
+  }
+  if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SAME_PASSWORD_ONLY)))
+    box->SetValue(m_bSamePasswordOnly != 0);
+  CentreOnParent();
+}
+
+void CLogin::OnOk(wxCommandEvent&) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PASSWORD)))
+    m_strPassword = edit->GetValue().ToStdString(wxConvUTF8);
+  if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SAME_PASSWORD_ONLY)))
+    m_bSamePasswordOnly = box->GetValue() ? 1 : 0;
+  EndWithOk();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The question for the engineering password of a protected device (template
+// 101). It only collects the two entries; the device decides whether the
+// password is right. The same object may be shown again: every showing starts
+// with the entries of the last OK.
+
+#include <cstdint>
+#include <string>
+
+#include "comm/gui/TemplateDialog.h"
+
+class CLogin : public CTemplateDialog {
+public:
+  enum : int { IDC_PASSWORD = 1011, IDC_SAME_PASSWORD_ONLY = 1049 };
+
+  explicit CLogin(wxWindow* parent = nullptr);
+  ~CLogin() override;
+
+  std::string m_strPassword;
+  int32_t m_bSamePasswordOnly = 0;
+
+protected:
+  void OnInitDialog() override;
+
+private:
+  void OnOk(wxCommandEvent& event);
+};

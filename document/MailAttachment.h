@@ -1,0 +1,36 @@
+#pragma once
+// The file that Send attaches: the document's own file when it is saved and
+// unchanged, else a copy of the project written under the attachment name into
+// a private folder of the user's temporary folder. The copy and its folder go
+// away with this object.
+
+#include <string>
+
+class CMU50;
+
+class CMailAttachment {
+public:
+  CMailAttachment() = default;
+  ~CMailAttachment();
+  CMailAttachment(const CMailAttachment&) = delete;
+  CMailAttachment& operator=(const CMailAttachment&) = delete;
+
+  // The name the recipient sees: the file name of the document's path, or for
+  // a document without one its title, with ".bdg" appended when the title has
+  // no extension.
+  static std::string AttachmentName(const std::string& pathName, const std::string& title);
+
+  // Chooses or writes the file. 0, or the string id of the failure as
+  // SaveProjectFile gives it (%1 = Path()). The document is not changed.
+  unsigned Prepare(const std::string& pathName, const std::string& title, bool modified,
+                   CMU50& mu50);
+
+  const std::string& Path() const { return m_strPath; }
+  bool IsTemporary() const { return !m_strTempDir.empty(); }
+
+private:
+  void Remove();
+
+  std::string m_strPath;
+  std::string m_strTempDir;
+};

@@ -1,0 +1,40 @@
+#include "document/MailLauncher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Exit codes of xdg-email that mean "nothing here can send mail".
+constexpr int kToolNotFound = 3;        // no mail program configured
+constexpr int kShellNotFound = 127;
+
+}  // namespace
+
+unsigned LaunchMailTool(const std::string& attachment) {
+  std::string tool = "xdg-email";
+  std::string option = "--attach";
+  std::string file = attachment;
+  std::vector<char*> argv = {tool.data(), option.data(), file.data(), nullptr};
+
+  pid_t pid = 0;
+  const int err = ::posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (err == ENOENT || err == EACCES) return kIdsMailNotLoadable;
+  if (err != 0) return kIdsMailSendFailed;
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return kIdsMailSendFailed;
+  }
+  if (!WIFEXITED(status)) return kIdsMailSendFailed;
+  const int code = WEXITSTATUS(status);
+  if (code == 0) return 0;
+  if (code == kToolNotFound || code == kShellNotFound) return kIdsMailNotLoadable;
+  return kIdsMailSendFailed;
+}

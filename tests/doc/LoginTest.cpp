@@ -1,0 +1,73 @@
+// The login dialog keeps its entries from one showing to the next.
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include "DocTestSupport.h"
+#include "app/WxFrontEnd.h"
+#include "document/Login.h"
+
+using namespace doctest;
+
+namespace {
+
+TEST(Login, OkReadsTheEntriesAndTheNextShowingOffersThemAgain) {
+  CLogin login;
+  WhenModal([](wxWindow* dialog) {
+    auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(1011));
+    EXPECT_TRUE(edit->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(edit->GetValue(), "");
+    Click(dialog, 1);  // an empty password is accepted
+  });
+  EXPECT_EQ(login.DoModal(), 1);
+  EXPECT_EQ(login.m_strPassword, "");
+  EXPECT_EQ(login.m_bSamePasswordOnly, 0);
+
+  WhenModal([](wxWindow* dialog) {
+    Type(dialog, 1011, "a password longer than sixteen");
+    Tick(dialog, 1049, true);
+    SaveScreenshot(dialog, "login");
+    Click(dialog, 1);
+  });
+  EXPECT_EQ(login.DoModal(), 1);
+  EXPECT_EQ(login.m_strPassword, "a password longer than sixteen");
+  EXPECT_EQ(login.m_bSamePasswordOnly, 1);
+
+  WhenModal([](wxWindow* dialog) {
+    EXPECT_EQ(static_cast<wxTextCtrl*>(dialog->FindWindow(1011))->GetValue(),
+              "a password longer than sixteen");
+    EXPECT_TRUE(static_cast<wxCheckBox*>(dialog->FindWindow(1049))->GetValue());
+    Type(dialog, 1011, "changed");
+    Tick(dialog, 1049, false);
+    Click(dialog, 2);  // Cancel does not read the controls
+  });
+  EXPECT_EQ(login.DoModal(), 2);
+  EXPECT_EQ(login.m_strPassword, "a password longer than sixteen");
+  EXPECT_EQ(login.m_bSamePasswordOnly, 1);
+}
+
+TEST(Login, DesktopFrontEndAsksThroughTheDialog) {
+  CWxFrontEnd frontEnd;
+  std::string password = "first";
+  bool samePasswordOnly = true;
+  WhenModal([](wxWindow* dialog) {
+    EXPECT_EQ(static_cast<wxTextCtrl*>(dialog->FindWindow(1011))->GetValue(), "first");
+    EXPECT_TRUE(static_cast<wxCheckBox*>(dialog->FindWindow(1049))->GetValue());
+    Type(dialog, 1011, "second");
+    Tick(dialog, 1049, false);
+    Click(dialog, 1);
+  });
+  EXPECT_EQ(frontEnd.Login(password, samePasswordOnly), qt40::IDOK);
+  EXPECT_EQ(password, "second");
+  EXPECT_FALSE(samePasswordOnly);
+
+  WhenModal([](wxWindow* dialog) {
+    Type(dialog, 1011, "third");
+    Click(dialog, 2);
+  });
+  EXPECT_EQ(frontEnd.Login(password, samePasswordOnly), qt40::IDCANCEL);
+  EXPECT_EQ(password, "second");
+}
+
+}  // namespace
