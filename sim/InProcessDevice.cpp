@@ -13,10 +13,15 @@
 namespace mu50 {
 namespace {
 
+constexpr int kDemoBlocks = 12;
+
 // Everything of the in-process device; the lines go before the device.
 class CInProcessHost {
 public:
   CInProcessHost() {
+    // "SIM/MU50" comes with an engineering, so that a first upload shows
+    // something; QT40_SIM_OPTIONS may set up another one.
+    m_device.GenerateBlocks(kDemoBlocks);
     const char* text = std::getenv("QT40_SIM_OPTIONS");
     if (!text || !*text) return;
     std::vector<std::string> args;
