@@ -22,6 +22,9 @@ public:
     // "SIM/MU50" comes with an engineering, so that a first upload shows
     // something; QT40_SIM_OPTIONS may set up another one.
     m_device.GenerateBlocks(kDemoBlocks);
+    // Alone on its line, it answers whatever address the user has set (over
+    // Modbus 1 to 99: 0 is the broadcast); --address makes it strict.
+    m_options.anyAddress = true;
     const char* text = std::getenv("QT40_SIM_OPTIONS");
     if (!text || !*text) return;
     std::vector<std::string> args;

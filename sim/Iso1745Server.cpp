@@ -56,7 +56,8 @@ public:
     int address = -1;
     if (text.size() >= 4 && IsDigit(text[2]) && IsDigit(text[3]))
       address = (text[2] - '0') * 10 + (text[3] - '0');
-    if (address >= 0 && address != m_options.address) return;  // another device's frame
+    if (address >= 0 && address != m_options.address && !m_options.anyAddress)
+      return;  // another device's frame
     m_strLastAnswer.clear();
     // A request cut to the reader's limit is not what was sent: refuse it.
     if (!reader.BccOk() || address < 0 || reader.Truncated()) {

@@ -96,7 +96,8 @@ public:
   // The whole answer frame with its CRC; empty for silence.
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame) {
     const uint8_t slave = frame[0];
-    if (slave == 0 || slave != m_xOptions.address) return {};
+    // The broadcast is never answered.
+    if (slave == 0 || (slave != m_xOptions.address && !m_xOptions.anyAddress)) return {};
     ++m_nRequests;
     const CFault& fault = m_xOptions.fault;
     // A fault hits the requests K .. K+count-1.

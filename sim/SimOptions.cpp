@@ -38,7 +38,10 @@ void CSimOptionSet::AddTo(CLI::App& app) {
 
 bool CSimOptionSet::Apply(CSimDevice& device, CServeOptions& options, std::string& error) const {
   if (m_fault && !ParseFault(*m_fault, options.fault, error)) return false;
-  if (m_address) options.address = *m_address;
+  if (m_address) {
+    options.address = *m_address;
+    options.anyAddress = false;
+  }
   if (m_baud) options.baud = *m_baud;
   if (m_bPace) options.pace = true;
   if (m_bLog) options.log = true;

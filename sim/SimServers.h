@@ -25,6 +25,7 @@ struct CFault {
 
 struct CServeOptions {
   int address = 0;       // the device's own address; frames for others are ignored
+  bool anyAddress = false;  // answer every address (a device alone on its line)
   int baud = 9600;       // for pacing
   bool pace = false;     // hold each byte for its time on the wire
   bool log = false;      // each request and answer on standard error

@@ -161,6 +161,9 @@ TEST(Isolnk, BuiltInDeviceOnPortNine) {
   ASSERT_EQ(IsoOpen(9, 9600, 7, 1, 1000, &handle), 0);
   EXPECT_EQ(IsoTransfer(static_cast<uint32_t>(handle), sizeof buffer, buffer, "MU0021,0,1", &length), 0);
   EXPECT_STREQ(buffer, "21=4321");
+  // Alone on its line, the built-in device answers whatever address is set.
+  EXPECT_EQ(IsoTransfer(static_cast<uint32_t>(handle), sizeof buffer, buffer, "MU4721,0,1", &length), 0);
+  EXPECT_STREQ(buffer, "21=4321");
   EXPECT_EQ(IsoClose(static_cast<uint32_t>(handle)), 0);
 }
 
