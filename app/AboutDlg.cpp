@@ -15,7 +15,7 @@ std::string CAboutDlg::VersionLine() {
          qt40::GetFileVersionText(qt40::ProgramFilePath());
 }
 
-void CAboutDlg::OnInitDialogTemplate() {
+void CAboutDlg::OnInitDialog() {
   if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(kVersionControl)))
     label->SetLabelText(wxString::FromUTF8(VersionLine().c_str()));
   CentreOnParent();

@@ -14,5 +14,5 @@ public:
   static std::string VersionLine();
 
 protected:
-  void OnInitDialogTemplate() override;
+  void OnInitDialog() override;
 };

@@ -72,6 +72,9 @@ bool CMainFrame::Create(wxDocManager* manager) {
   }
 
   InstallMenuBar(ui::BuildMenuBar(*menu));
+  // GTK binds a key named in a menu label to that item as well ("S&ave
+  // as...\tCtrl+S"), but wx offers a key to the focused window, and so to
+  // this table, before the menu's own keys: Ctrl+S runs Save.
   if (auto accelerators = module->Accelerators(kMainResourceId))
     SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
 

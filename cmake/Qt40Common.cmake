@@ -28,4 +28,9 @@ function(qt40_add_gtest name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # Window tests share one X display: never two at once, so that screenshots
+  # and simulated keys meet the windows of the test that takes them.
+  if("gui" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
+  endif()
 endfunction()

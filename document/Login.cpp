@@ -5,13 +5,9 @@
 
 namespace {
 constexpr unsigned kDialogId = 101;
-constexpr int kIdOk = 1;
 }  // namespace
 
-CLogin::CLogin(wxWindow* parent) {
-  if (!CreateFromTemplate(parent, kDialogId)) return;
-  Bind(wxEVT_BUTTON, &CLogin::OnOk, this, kIdOk);
-}
+CLogin::CLogin(wxWindow* parent) { Create(parent, kDialogId); }
 
 CLogin::~CLogin() = default;
 
@@ -25,7 +21,7 @@ void CLogin::OnInitDialog() {
   CentreOnParent();
 }
 
-void CLogin::OnOk(wxCommandEvent&) {
+void CLogin::OnOK() {
   if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PASSWORD)))
     m_strPassword = edit->GetValue().ToStdString(wxConvUTF8);
   if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SAME_PASSWORD_ONLY)))

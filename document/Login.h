@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "comm/gui/TemplateDialog.h"
+#include "app/ui/TemplateDialog.h"
 
-class CLogin : public CTemplateDialog {
+class CLogin : public qt40::ui::CTemplateDialog {
 public:
   enum : int { IDC_PASSWORD = 1011, IDC_SAME_PASSWORD_ONLY = 1049 };
 
@@ -21,7 +21,5 @@ public:
 
 protected:
   void OnInitDialog() override;
-
-private:
-  void OnOk(wxCommandEvent& event);
+  void OnOK() override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A menu template as a wx menu bar: the ids (through WxCommandId), '&' mnemonics and the key
-// names after '\t'; grayed items start disabled.
+// names after '\t'; grayed items start disabled. On GTK a key named after '\t' also runs
+// its item, but only when the frame's accelerator table has not taken the key.
 
 #include <wx/menu.h>
 

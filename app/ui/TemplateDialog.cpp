@@ -6,6 +6,8 @@
 
 namespace qt40::ui {
 
+CTemplateDialog::~CTemplateDialog() = default;
+
 bool CTemplateDialog::Create(wxWindow* parent, unsigned templateId) {
   const CResourceModule* module = CurrentResourceModule();
   if (!module) return false;
@@ -21,7 +23,9 @@ bool CTemplateDialog::Create(wxWindow* parent, const CDialogTemplate& dialog) {
   if (!wxDialog::Create(parent, wxID_ANY, wxString::FromUTF8(dialog.caption.c_str()),
                         wxDefaultPosition, wxDefaultSize, style))
     return false;
-  BuildControls(this, dialog);
+  // The controls measure their places in dialog units of the template's font.
+  SetFont(TemplateFont(dialog));
+  for (const CDialogControl& control : dialog.controls) CreateControl(control);
   SetClientSize(TemplateClientSize(this, dialog));
   // Ids 1 and 2 close the dialog; wx must not treat them as ordinary buttons.
   SetAffirmativeId(wxID_NONE);
@@ -32,24 +36,48 @@ bool CTemplateDialog::Create(wxWindow* parent, const CDialogTemplate& dialog) {
   Bind(wxEVT_CHAR_HOOK, &CTemplateDialog::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CTemplateDialog::OnClose, this);
   CentreOnParent();
+  m_bCreated = true;
   return true;
+}
+
+int CTemplateDialog::DoModal() {
+  if (!m_bCreated) return -1;
+  return ShowModal() == wxID_OK ? kIdOk : kIdCancel;
+}
+
+wxWindow* CTemplateDialog::CreateControl(const CDialogControl& control) {
+  return BuildControl(this, control);
 }
 
 void CTemplateDialog::OnInitDialogEvent(wxInitDialogEvent&) {
   TransferDataToWindow();
-  OnInitDialogTemplate();
+  OnInitDialog();
   UpdateWindowUI();
 }
 
 void CTemplateDialog::OnOK() {
   if (!Validate() || !TransferDataFromWindow()) return;
+  EndWithOk();
+}
+
+void CTemplateDialog::OnCancel() { EndWithCancel(); }
+
+void CTemplateDialog::EndWithOk() {
   if (IsModal()) EndModal(wxID_OK);
   else Hide();
 }
 
-void CTemplateDialog::OnCancel() {
+void CTemplateDialog::EndWithCancel() {
   if (IsModal()) EndModal(wxID_CANCEL);
   else Hide();
+}
+
+wxPoint CTemplateDialog::ControlPos(const CDialogControl& control) {
+  return ConvertDialogToPixels(wxPoint(control.x, control.y));
+}
+
+wxSize CTemplateDialog::ControlSize(const CDialogControl& control) {
+  return ConvertDialogToPixels(wxSize(control.cx, control.cy));
 }
 
 void CTemplateDialog::OnButton(wxCommandEvent& event) {

@@ -3,9 +3,9 @@
 //
 // The controls keep their template ids, so FindWindow(1) finds the OK button.
 // The buttons with ids 1 and 2 close the dialog: 1 runs OnOK (validation and
-// data transfer, then wxID_OK), 2 runs OnCancel (wxID_CANCEL). Escape and the
-// window's close box count as Cancel. ShowModal therefore returns wxID_OK or
-// wxID_CANCEL.
+// data transfer, then OK), 2 runs OnCancel. Escape and the window's close box
+// count as Cancel. ShowModal returns wxID_OK or wxID_CANCEL; DoModal returns
+// 1 (OK) or 2 (Cancel), as the program's callers expect.
 
 #include <wx/dialog.h>
 
@@ -16,18 +16,40 @@ namespace qt40::ui {
 class CTemplateDialog : public wxDialog {
 public:
   CTemplateDialog() = default;
+  ~CTemplateDialog() override;
 
-  // From template templateId of the current module; false when it is missing.
+  // Creates the window and its controls, hidden, from template templateId of
+  // the current module; false when it is missing (the dialog then cannot be
+  // shown).
   bool Create(wxWindow* parent, unsigned templateId);
   bool Create(wxWindow* parent, const CDialogTemplate& dialog);
 
+  bool HasTemplate() const { return m_bCreated; }
   unsigned TemplateId() const { return m_nTemplateId; }
 
+  // Shows the dialog modally: 1 (OK) or 2 (Cancel); -1 without a template.
+  int DoModal();
+
 protected:
-  // Called once the dialog is about to show, after TransferDataToWindow.
-  virtual void OnInitDialogTemplate() {}
+  // Creates one control while the dialog is built, in template order (the
+  // tab order); the default is the template builder's control. Derived
+  // dialogs put their own control classes in here.
+  virtual wxWindow* CreateControl(const CDialogControl& control);
+  // Runs at every showing, after TransferDataToWindow: the members go into
+  // the controls.
+  virtual void OnInitDialog() {}
+  // Button 1. The default validates, transfers the data and ends with OK.
   virtual void OnOK();
+  // Button 2, Escape and the close box. The default ends with Cancel.
   virtual void OnCancel();
+
+  // End a modal showing (a modeless one is hidden).
+  void EndWithOk();
+  void EndWithCancel();
+
+  // The template's rectangle of a control, in this dialog's pixels.
+  wxPoint ControlPos(const CDialogControl& control);
+  wxSize ControlSize(const CDialogControl& control);
 
 private:
   void OnInitDialogEvent(wxInitDialogEvent& event);
@@ -36,6 +58,7 @@ private:
   void OnClose(wxCloseEvent& event);
 
   unsigned m_nTemplateId = 0;
+  bool m_bCreated = false;
 };
 
 }  // namespace qt40::ui

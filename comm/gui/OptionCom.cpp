@@ -15,7 +15,6 @@
 namespace {
 
 constexpr unsigned kDialogId = 102;
-constexpr int kIdOk = 1;
 constexpr int kMaxAddress = 99;
 
 // Ports offered, with the port number each stands for. Port 9 is the
@@ -44,8 +43,7 @@ COptionCom::COptionCom(wxWindow* parent) : COptionCom(parent, theCommunication) 
 
 COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
     : m_comm(communication) {
-  if (!CreateFromTemplate(parent, kDialogId)) return;
-  Bind(wxEVT_BUTTON, &COptionCom::OnOk, this, kIdOk);
+  if (!Create(parent, kDialogId)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
   // Both labels lie on the same spot; the field always takes the device address.
   if (wxWindow* ipLabel = FindWindow(IDC_IP_LABEL)) ipLabel->Hide();
@@ -126,7 +124,7 @@ void COptionCom::OnProtocolChanged(wxCommandEvent&) {
   if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_BITS))) bits->SetLabel(m_strBits);
 }
 
-void COptionCom::OnOk(wxCommandEvent&) {
+void COptionCom::OnOK() {
   auto* address = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_ADDRESS));
   if (address) {
     int value = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "comm/gui/TemplateDialog.h"
+#include "app/ui/TemplateDialog.h"
 
 class CCommunication;
 class CStringComboBox;
@@ -16,7 +16,7 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 
-class COptionCom : public CTemplateDialog {
+class COptionCom : public qt40::ui::CTemplateDialog {
 public:
   enum : int {
     IDC_ADDRESS = 1000, IDC_BAUDRATE = 1001, IDC_BITS = 1002, IDC_PORT = 1016,
@@ -39,9 +39,9 @@ public:
 protected:
   wxWindow* CreateControl(const qt40::CDialogControl& control) override;
   void OnInitDialog() override;
+  void OnOK() override;
 
 private:
-  void OnOk(wxCommandEvent& event);
   void OnProtocolChanged(wxCommandEvent& event);
   void SetBitsFromComType();
   void FillLists();

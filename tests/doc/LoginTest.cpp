@@ -1,6 +1,8 @@
 // The login dialog keeps its entries from one showing to the next.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
@@ -45,6 +47,28 @@ TEST(Login, OkReadsTheEntriesAndTheNextShowingOffersThemAgain) {
   EXPECT_EQ(login.DoModal(), 2);
   EXPECT_EQ(login.m_strPassword, "a password longer than sixteen");
   EXPECT_EQ(login.m_bSamePasswordOnly, 1);
+}
+
+TEST(Login, EscapeAndTheCloseBoxCancelWithoutReadingTheEntries) {
+  const std::function<void(wxWindow*)> cancels[] = {
+      [](wxWindow* dialog) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(key);
+      },
+      [](wxWindow* dialog) { dialog->Close(); },
+  };
+  CLogin login;
+  login.m_strPassword = "kept";
+  for (const auto& cancel : cancels) {
+    WhenModal([&](wxWindow* dialog) {
+      Type(dialog, 1011, "typed");
+      cancel(dialog);
+    });
+    EXPECT_EQ(login.DoModal(), 2);
+    EXPECT_EQ(login.m_strPassword, "kept");
+  }
 }
 
 TEST(Login, DesktopFrontEndAsksThroughTheDialog) {
