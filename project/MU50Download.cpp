@@ -106,15 +106,13 @@ int CMU50::Download() {
     }
   }
   int blockIndex = -1;
-  bool firstText = true;
   int lastSlot = -1;
   for (const std::string& text : file.m_paramsExtended) {
     advance();
     const int slot = GetSlotNumber(text);
-    if (firstText || slot != lastSlot) {
+    if (slot != lastSlot) {
       ++blockIndex;
       lastSlot = slot;
-      firstText = false;
     }
     if (status = send(text, blockIndex); status != 0) return Fail(status);
   }
