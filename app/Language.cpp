@@ -15,9 +15,9 @@ bool IsValidIndex(int index) { return index >= 0 && index < CLanguage::kLanguage
 
 CLanguageFrameHook::~CLanguageFrameHook() = default;
 
-CLanguage::CLanguage() {
+CLanguage::CLanguage(bool loadSelectionLibrary) {
   const std::string folder = qt40::ProgramDirectory();
-  if (folder.empty()) return;
+  if (!loadSelectionLibrary || folder.empty()) return;
   if (m_selectLibrary.Load(folder + "libuiselect.so")) {
     m_pfnSelectDialog = m_selectLibrary.Function<SelectDialogFunc>("LanguageSelectDialog");
   }

@@ -41,8 +41,10 @@ public:
   using SelectDialogFunc = int (*)(void*, void*, int*, int);
 
   // Loads libuiselect.so from the program directory and looks up its entry;
-  // both may be absent.
-  CLanguage();
+  // both may be absent. A front end that never asks for a language (the
+  // command-line tool) passes false and leaves the library, and the window
+  // system it brings, unloaded.
+  explicit CLanguage(bool loadSelectionLibrary = true);
   // Makes no module current any more, then releases the modules and the
   // selection library.
   ~CLanguage();

@@ -24,7 +24,14 @@ void InitCliRuntime() {
   std::string directory = ProgramDirectory();
   if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgram);
   SettingsStore().SetRegistryKey("Orvanto GmbH");
-  theLanguage.Init(0, 128, "QT40L2", "QT40");
+  CliLanguage().Init(0, 128, "QT40L2", "QT40");
+}
+
+CLanguage& CliLanguage() {
+  // The tool never asks for a language, so it leaves the selection library
+  // (and the window system that library brings) unloaded.
+  static CLanguage language(false);
+  return language;
 }
 
 std::string ResText(unsigned id, const char* fallback) {

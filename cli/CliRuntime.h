@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CLanguage;
+
 namespace qt40::cli {
 
 class CTerminalFrontEnd;
@@ -13,6 +15,9 @@ class CTerminalFrontEnd;
 // the default here) and its current resource module. Needs the front end
 // installed, which hears "DLL-Error" when no module loads.
 void InitCliRuntime();
+
+// The tool's language object: it holds the resource modules for the run.
+CLanguage& CliLanguage();
 
 // A text of the current resource module; the fallback when the module lacks it.
 std::string ResText(unsigned id, const char* fallback);

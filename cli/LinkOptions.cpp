@@ -7,6 +7,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Language.h"
+#include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
 #include "comm/Communication.h"
 #include "drivers/link/PortMap.h"
@@ -109,7 +110,7 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (options.bSaveSettings) {
     if (!devicePath.empty() && ComPortPath(communication.ComPort) != devicePath)
       store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
-    WriteExitSettings(communication, theLanguage.GetLanguage());
+    WriteExitSettings(communication, CliLanguage().GetLanguage());
   }
   return 0;
 }
