@@ -5,9 +5,23 @@
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
+#include "platform/ResourceSource.h"
 #include "project/MU50.h"
 
 namespace qt40::cli {
+namespace {
+
+// -1 is the download's refusal, but also the status of a stored text that the
+// Modbus mapping cannot carry; only the refusal's own messages make it one.
+int DownloadExitStatus(int status, const CTerminalFrontEnd& frontEnd) {
+  if (status == -1) {
+    const std::string& shown = frontEnd.LastMessage();
+    if (shown != LoadResString(62241) && shown != LoadResString(62363)) return kExitCommunication;
+  }
+  return ExitStatusFromProcedure(status);
+}
+
+}  // namespace
 
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd) {
@@ -24,15 +38,17 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   // Without the device's identity the compatibility and password checks
   // would judge a device of zeros; a script gets the real cause instead.
   int status = mu50.ReadInfo();
+  int exit = ExitStatusFromProcedure(status);
   if (status == 0) {
     status = mu50.Download();
+    exit = DownloadExitStatus(status, frontEnd);
     // The device's identity after the download, as the desktop shows it.
     mu50.ReadInfo();
   }
   frontEnd.FinishProgress();
   if (status != 0) {
     StatusSetPaneTextId(kMessagePane, 57345);
-    return ExitStatusFromProcedure(status);
+    return exit;
   }
   StatusSetPaneText(kMessagePane, " ");
   StatusSetPaneText(kProgressPane, " ");

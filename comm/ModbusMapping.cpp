@@ -40,6 +40,8 @@ bool ReadWordValue(const char* command, uint16_t& word) {
   const char* end = p + std::strlen(p);
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // One sign only: from_chars would take a second one as the number's own.
+  if (*p == '+' || *p == '-') return false;
   long long magnitude = 0;
   auto [next, ec] = std::from_chars(p, end, magnitude, 10);
   if (ec != std::errc() || next == p) return false;

@@ -1,9 +1,11 @@
 #include "document/MailAttachment.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +13,30 @@
 #include "project/ProjectFileIo.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderPrefix = "qt40-mail-";
+
+// Copies handed to the mail program by earlier Sends, once it surely has sent
+// or dropped them. Only our own folders are touched.
+void RemoveStaleCopies(const fs::path& base) {
+  std::error_code ec;
+  const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path folder = it->path();
+    if (folder.filename().string().rfind(kFolderPrefix, 0) != 0) continue;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    std::error_code timeEc;
+    if (fs::last_write_time(folder, timeEc) >= limit || timeEc) continue;
+    std::error_code removeEc;
+    fs::remove_all(folder, removeEc);
+  }
+}
+
+}  // namespace
 
 CMailAttachment::~CMailAttachment() { Remove(); }
 
@@ -38,7 +64,8 @@ unsigned CMailAttachment::Prepare(const std::string& pathName, const std::string
 
   fs::path base = fs::temp_directory_path(ec);
   if (ec) base = "/tmp";
-  std::string folder = (base / "qt40-mail-XXXXXX").string();
+  RemoveStaleCopies(base);
+  std::string folder = (base / (std::string(kFolderPrefix) + "XXXXXX")).string();
   if (::mkdtemp(folder.data()) == nullptr) {
     m_strPath = folder;
     return qt40::FileErrorStringId(qt40::CauseFromErrno(errno));

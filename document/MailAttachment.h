@@ -2,7 +2,9 @@
 // The file that Send attaches: the document's own file when it is saved and
 // unchanged, else a copy of the project written under the attachment name into
 // a private folder of the user's temporary folder. The copy and its folder go
-// away with this object.
+// away with this object unless it was handed over with Keep: the desktop's
+// mail tool returns before the mail program has read the file, so a copy
+// handed over stays until a later Send clears copies older than a day.
 
 #include <string>
 
@@ -24,6 +26,9 @@ public:
   // SaveProjectFile gives it (%1 = Path()). The document is not changed.
   unsigned Prepare(const std::string& pathName, const std::string& title, bool modified,
                    CMU50& mu50);
+
+  // The mail program has the copy now: it outlives this object.
+  void Keep() { m_strTempDir.clear(); }
 
   const std::string& Path() const { return m_strPath; }
   bool IsTemporary() const { return !m_strTempDir.empty(); }

@@ -1,5 +1,6 @@
 #include "document/QT40Doc.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filedlg.h>
@@ -38,6 +39,14 @@ void ReportFileFailure(unsigned stringId, const std::string& path) {
 }
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// A write-protected file is read-only for everyone, the administrator too:
+// the safe save would otherwise rename its new content over it.
+bool IsReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 }  // namespace
 
@@ -118,7 +127,7 @@ bool CQT40Doc::OnSaveModified() {
       PathName().empty() ? GetTitle().utf8_string() : wxFileName(GetFilename()).GetFullName().utf8_string();
   const int answer = qt40::FrontEnd().MessageBox(
       qt40::FormatResText(qt40::LoadResString(kIdsSaveChanges), name),
-      qt40::MB_YESNOCANCEL | qt40::MB_ICONEXCLAMATION);
+      qt40::MB_YESNOCANCEL | qt40::MB_ICONQUESTION);
   if (answer == qt40::IDCANCEL) return false;
   if (answer == qt40::IDYES) return Save();
   return true;
@@ -168,6 +177,10 @@ bool CQT40Doc::DoOpenDocument(const wxString& file) {
 
 bool CQT40Doc::DoSaveDocument(const wxString& file) {
   const std::string path = file.utf8_string();
+  if (IsReadOnly(path)) {
+    ReportFileFailure(qt40::FileErrorStringId(qt40::FileCause::AccessDenied), path);
+    return false;
+  }
   const unsigned failure = SaveProjectFile(path, m_MU50, m_bProjectValid);
   if (failure == 0) return true;
   ReportFileFailure(failure, path);
@@ -176,7 +189,7 @@ bool CQT40Doc::DoSaveDocument(const wxString& file) {
 
 bool CQT40Doc::Save() {
   const std::string path = PathName();
-  if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) == 0)
+  if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && !IsReadOnly(path))
     return WriteTo(FromUtf8(path), false);
   return SaveAs();
 }
@@ -212,7 +225,11 @@ void CQT40Doc::SendMail() {
     wxWindowDisabler disabler;
     result = LaunchMailTool(attachment.Path());
   }
-  if (result != 0) qt40::MessageBoxId(result, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+  if (result == 0) {
+    attachment.Keep();
+    return;
+  }
+  qt40::MessageBoxId(result, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
 }
 
 wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow* parent) {

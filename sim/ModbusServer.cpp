@@ -152,8 +152,9 @@ private:
   }
 
   // The command text of a register, or nothing for an unmapped one. A float
-  // spans two registers: the first must be the even one.
-  std::optional<std::string> CommandOf(uint32_t reg, bool& isFloat) const {
+  // spans two registers: the first must be the even one. writing: a write,
+  // whose block index counts in the engineering an open transfer writes.
+  std::optional<std::string> CommandOf(uint32_t reg, bool writing, bool& isFloat) const {
     isFloat = false;
     if (reg >= 1 && reg <= kDeviceRegisterCount) {
       const CDeviceRegister& entry = DeviceRegisterTable[reg - 1];
@@ -165,7 +166,7 @@ private:
     const int b = static_cast<int>(n / kBlockRegisterCount) - 8;
     const CBlockRegister& entry = BlockRegisterTable[n % kBlockRegisterCount];
     if (b < 0 || b >= kModbusBlockCount || entry.code == 0) return std::nullopt;
-    const std::optional<int> slot = m_xDevice.SlotOfBlockIndex(b);
+    const std::optional<int> slot = m_xDevice.SlotOfBlockIndex(b, writing);
     if (!slot) return std::nullopt;
     isFloat = true;
     return Hex(entry.code) + "," + std::to_string(*slot) + "," + std::to_string(entry.index);
@@ -195,7 +196,7 @@ private:
     answer.pdu = {3, static_cast<uint8_t>(2 * count)};
     for (uint32_t reg = first; reg < first + count;) {
       bool isFloat = false;
-      const std::optional<std::string> command = CommandOf(reg, isFloat);
+      const std::optional<std::string> command = CommandOf(reg, false, isFloat);
       if (!command || (isFloat && reg + 1 >= first + count)) return Exception(kIllegalAddress);
       const CSimDevice::Reply reply = Run(*command);
       if (auto refused = Refusal(reply)) return *refused;
@@ -222,7 +223,7 @@ private:
   CAnswer WriteRegisters(uint32_t first, uint32_t count, const uint8_t* data) {
     for (uint32_t reg = first; reg < first + count;) {
       bool isFloat = false;
-      const std::optional<std::string> command = CommandOf(reg, isFloat);
+      const std::optional<std::string> command = CommandOf(reg, true, isFloat);
       if (!command || (isFloat && reg + 1 >= first + count)) return Exception(kIllegalAddress);
       const uint8_t* bytes = data + 2 * (reg - first);
       std::string value;

@@ -90,6 +90,9 @@ struct CSimDevice::State {
   std::map<std::string, std::string> values;   // the engineering: address key -> values
   bool transferOpen = false;
   std::map<std::string, std::string> pending;  // what the open transfer has written
+  // The slot types of the engineering the open transfer writes: its block
+  // records come first, and its values address the blocks by this layout.
+  std::vector<int> pendingSlotType = std::vector<int>(kHighestSlot + 1, 0);
   std::vector<std::string> requests;
 
   int NormalisedOpVersion() const {
@@ -207,6 +210,7 @@ struct CSimDevice::State {
       if (*number == 1) {
         transferOpen = true;
         pending.clear();
+        std::fill(pendingSlotType.begin(), pendingSlotType.end(), 0);
       } else if (*number == 0 && transferOpen) {
         // The written engineering replaces the old one as a whole.
         transferOpen = false;
@@ -233,6 +237,8 @@ struct CSimDevice::State {
     }
     if (transferOpen) {
       pending[parsed.key] = written;
+      if (parsed.code == 0xB4 && parsed.index == 0 && parsed.block >= 1 && parsed.block <= kHighestSlot)
+        pendingSlotType[static_cast<size_t>(parsed.block)] = static_cast<int>(FirstValue(written));
     } else {
       values[parsed.key] = written;
       if (parsed.code == 0xB4 && parsed.index == 0 && parsed.block >= 1 && parsed.block <= kHighestSlot)
@@ -332,12 +338,14 @@ int CSimDevice::OpVersion() const {
   return m_state->NormalisedOpVersion();
 }
 
-std::optional<int> CSimDevice::SlotOfBlockIndex(int blockIndex) const {
+std::optional<int> CSimDevice::SlotOfBlockIndex(int blockIndex, bool writing) const {
   std::lock_guard lock(m_mutex);
   if (blockIndex < 0) return std::nullopt;
+  const std::vector<int>& slotType =
+      writing && m_state->transferOpen ? m_state->pendingSlotType : m_state->slotType;
   int seen = 0;
   for (int slot = 1; slot <= kHighestSlot; ++slot) {
-    int type = m_state->slotType[static_cast<size_t>(slot)];
+    int type = slotType[static_cast<size_t>(slot)];
     if (type == 90 || type == 91 || type == 93) {
       if (seen == blockIndex) return slot;
       ++seen;

@@ -60,8 +60,9 @@ public:
   // Operating version after the device's own normalisation rules.
   int OpVersion() const;
   // The slot of the b-th (0-based) block of type 90, 91 or 93, in slot order:
-  // the block index the Modbus register layout counts.
-  std::optional<int> SlotOfBlockIndex(int blockIndex) const;
+  // the block index the Modbus register layout counts. A write during an open
+  // transfer counts in the engineering that transfer is writing.
+  std::optional<int> SlotOfBlockIndex(int blockIndex, bool writing = false) const;
 
   // Every command received since the last ClearRequests, in order.
   std::vector<std::string> Requests() const;

@@ -12,6 +12,8 @@
 
 #include "ProcessRunner.h"
 #include "cli/ExitStatus.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
 
 using namespace qt40test;
 using namespace qt40::cli;
@@ -73,6 +75,7 @@ TEST_F(CliCommands, UploadWritesAFileThatShowReadsAsJson) {
   CRunResult r = UploadFrom(sim, "a.bdg");
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
   EXPECT_NE(r.err.find("The engineering was uploaded successfully from device."), std::string::npos);
+  EXPECT_EQ(r.err.find("Upload structure..."), std::string::npos) << "no progress without a terminal";
 
   CRunResult text = Qt40({"show", m_folder.File("a.bdg")});
   ASSERT_EQ(text.exitStatus, kExitOk) << text.err;
@@ -185,6 +188,39 @@ TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
   CRunResult differ = Qt40({"diff", m_folder.File("a.bdg"), m_folder.File("c.bdg")});
   EXPECT_EQ(differ.exitStatus, kExitDifferent);
   EXPECT_NE(differ.out.find("[structure] 25 | 26 texts"), std::string::npos) << differ.out;
+}
+
+// A download refused by its own rules is "refused"; a stored text that the
+// link cannot carry fails with the same status -1, but is a communication failure.
+TEST_F(CliCommands, DownloadRefusalIsToldFromAFailedRequest) {
+  struct Case {
+    const char* protocol;
+    bool samePasswordOnly;
+    const char* extraText;
+    int exitStatus;
+    const char* message;
+  };
+  for (Case c : {Case{"iso1745", true, nullptr, kExitRefused, "Password of engineering and device do not match."},
+                 Case{"modbus", false, "99,0,35=1", kExitCommunication, "An error occured during communication."}}) {
+    CSimProcess sim({"--blocks", "2", "--protocol", c.protocol, "--address", "5"});
+    std::vector<std::string> link{"--port", sim.Path(), "--protocol", c.protocol, "--address", "5"};
+    std::vector<std::string> up{"upload", "--force", m_folder.File("a.bdg")};
+    up.insert(up.end(), link.begin(), link.end());
+    ASSERT_EQ(Qt40(up).exitStatus, kExitOk) << c.protocol;
+
+    CMU50 mu50;
+    int valid = 0;
+    ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
+    mu50.m_fileProject.m_bSamePasswordOnly = c.samePasswordOnly;
+    if (c.extraText) mu50.m_fileProject.m_paramsSystem.push_back(c.extraText);
+    ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
+
+    std::vector<std::string> down{"download", m_folder.File("b.bdg")};
+    down.insert(down.end(), link.begin(), link.end());
+    CRunResult r = Qt40(down);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << c.protocol << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(CliCommands, BuiltInSimulatorAndSettings) {

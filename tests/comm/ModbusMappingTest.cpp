@@ -71,6 +71,8 @@ TEST_F(ModbusMappingTest, RegistersAndBytesOfReadsAndWrites) {
       {"21,0", -1, {}, nullptr, {}, {}, -4, ""},
       {"21,0,0=abc", -1, {}, nullptr, {}, {}, -2, ""},
       {"21,0,0=", -1, {}, nullptr, {}, {}, -2, ""},
+      {"21,0,0=--5", -1, {}, nullptr, {}, {}, -2, ""},
+      {"21,0,0=+-5", -1, {}, nullptr, {}, {}, -2, ""},
       {"31,4,1=x", 0, {}, nullptr, {}, {}, -2, ""},
       // Beyond every 16-bit register: refused, not cut to another value.
       {"21,0,0=70000", -1, {}, nullptr, {}, {}, -2, ""},

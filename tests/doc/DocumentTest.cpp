@@ -276,6 +276,7 @@ TEST_F(Document, OpenFailuresAndTheEmptyFile) {
   Script().answers = {qt40::IDCANCEL};
   EXPECT_FALSE(m_doc->OpenFile(foreign));
   EXPECT_EQ(Script().boxes.back().text, "Save changes to good.bdg?");
+  EXPECT_EQ(Script().boxes.back().style, qt40::MB_YESNOCANCEL | qt40::MB_ICONQUESTION);
   EXPECT_EQ(m_doc->PathName(), good);
 
   // A 0-byte file: no message, the project stays, the name is the file's.
@@ -327,6 +328,25 @@ TEST_F(Document, FailedSaveLeavesTheOldFileAsItWas) {
       << "no temporary file left beside it";
 }
 
+TEST_F(Document, WriteProtectedFileIsNeverReplaced) {
+  Upload();
+  const std::string path = m_folder.File("protected.bdg");
+  m_strChosen = path;
+  ASSERT_TRUE(m_doc->SaveAs());
+  const std::string before = ReadBytes(path);
+  mu50::InProcessDevice().GenerateBlocks(7);
+  Upload();
+  chmod(path.c_str(), 0444);
+  m_strProposed.clear();
+  // Save asks for another name; choosing the protected file again is refused.
+  EXPECT_FALSE(m_doc->Save());
+  chmod(path.c_str(), 0644);
+  EXPECT_EQ(m_strProposed, path);
+  EXPECT_EQ(Script().boxes.back().text, "Access to " + path + " was denied.");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_TRUE(m_doc->IsModified());
+}
+
 TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   Upload();
   CTempFolder tool;
@@ -348,7 +368,8 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   int valid = 1;
   ASSERT_EQ(WriteProjectBytes(expected, m_doc->m_MU50, valid), 0u);
   EXPECT_EQ(ReadBytes(record), std::string(expected.begin(), expected.end()));
-  EXPECT_TRUE(std::filesystem::is_empty(temp.Path())) << "the copy is gone";
+  // The mail program reads the copy after the tool has returned.
+  EXPECT_EQ(ReadBytes(ReadBytes(record + ".name")), ReadBytes(record)) << "the copy stays";
   EXPECT_TRUE(m_doc->IsModified());
   EXPECT_EQ(m_doc->GetTitle(), "NEU");
 }

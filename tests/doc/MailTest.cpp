@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,35 @@ TEST(Mail, ModifiedOrNewDocumentGoesAsATemporaryCopyThatIsRemovedAfterwards) {
   }
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(fs::is_empty(folder.Path())) << "no folder left behind";
+  unsetenv("TMPDIR");
+}
+
+TEST(Mail, HandedOverCopyStaysUntilALaterSendFindsItStale) {
+  CTempFolder folder;
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  CMU50 mu50;
+  std::string kept;
+  {
+    CMailAttachment attachment;
+    ASSERT_EQ(attachment.Prepare("", "NEU", true, mu50), 0u);
+    kept = attachment.Path();
+    attachment.Keep();
+  }
+  ASSERT_TRUE(fs::exists(kept)) << "the mail program still has to read it";
+
+  // A day later the next Send clears it; copies of other programs stay.
+  const fs::path keptFolder = fs::path(kept).parent_path();
+  fs::last_write_time(keptFolder, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  const fs::path foreign = fs::path(folder.Path()) / "other-mail-old";
+  fs::create_directory(foreign);
+  fs::last_write_time(foreign, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  {
+    CMailAttachment next;
+    ASSERT_EQ(next.Prepare("", "NEU", true, mu50), 0u);
+    EXPECT_FALSE(fs::exists(keptFolder));
+    EXPECT_TRUE(fs::exists(next.Path())) << "a fresh copy is not stale";
+  }
+  EXPECT_TRUE(fs::exists(foreign));
   unsetenv("TMPDIR");
 }
 

@@ -82,6 +82,22 @@ TEST_F(FldcomEndToEnd, ReadsAndWritesBlockFloats) {
   Ask(address.c_str(), 29, -10);
 }
 
+TEST_F(FldcomEndToEnd, ADownloadPlacesBlockFloatsByTheEngineeringItWrites) {
+  // The device holds extended blocks in slots 4, 5 and 6; the download puts
+  // them in slots 2 and 5, so block index 0 means slot 2 from now on.
+  Serve();
+  Ask("21,0,0=1");
+  Ask("B4,2,0=93,0,0,0,0,0,0");
+  Ask("B4,5,0=90,0,0,0,0,0,0");
+  Ask("31,2,1=7.25", 0);
+  Ask("31,5,1=8.5", 1);
+  Ask("21,0,0=0");
+  EXPECT_EQ(DeviceAnswer("31,2,1"), "31=7.25");
+  EXPECT_EQ(DeviceAnswer("31,5,1"), "31=8.5");
+  EXPECT_EQ(DeviceAnswer("31,4,1"), "31=0");
+  EXPECT_EQ(Ask("31,2,1", 0), "31=7.250");
+}
+
 TEST_F(FldcomEndToEnd, CarriesBlockTextsBothWays) {
   Serve();
   // Even and odd lengths; the odd one travels with a padded index.

@@ -434,6 +434,67 @@ TEST_F(DeviceTest, IdentityAndFailures) {
   EXPECT_EQ(m_mu50.m_deviceProject.m_nHwNumber, 42);
 }
 
+TEST_F(DeviceTest, IdentityNormalisesVersionAndDerivesHardwareNumber) {
+  struct Case {
+    int rawOp, swNumber, ident21, hwVariant;
+    int opVersion, hwNumber;  // hwNumber 1203 is the device's own "28,0,1"
+  } cases[] = {
+      {0, 1234, 121, 107, 1, 6511},  {-1, 1234, 121, 107, 31, 1203},
+      {-2, 1234, 5, 307, 32, 1203},  {4, 7384, 121, 107, 24, 1203},
+      {0, 7384, 121, 107, 21, 1203}, {4, 1234, 100, 1000, 4, 6330},
+      {4, 1234, 5, 307, 4, 6301},    {3, 1234, -21, 207, 3, 6321},
+      {5, 1234, 121, 107, 5, 1203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("raw " + S(c.rawOp) + ", sw " + S(c.swNumber) + ", ident21 " + S(c.ident21) +
+                 ", variant " + S(c.hwVariant));
+    Prepare(c.rawOp, {});
+    mu50::CSimIdentity identity = mu50::InProcessDevice().Identity();
+    identity.swNumber = c.swNumber;
+    identity.ident21 = c.ident21;
+    identity.hwVariant = c.hwVariant;
+    mu50::InProcessDevice().SetIdentity(identity);
+    m_frontEnd.progress.clear();
+    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    EXPECT_EQ(m_mu50.m_deviceProject.m_nOpVersion, c.opVersion);
+    EXPECT_EQ(m_mu50.m_deviceProject.m_nHwNumber, c.hwNumber);
+    EXPECT_EQ(Requests(), Identity(c.opVersion));
+    // Below version 2 the password values are not asked and the bar stops at 7.
+    const short lastStep = c.opVersion < 2 ? 7 : 10;
+    ASSERT_FALSE(m_frontEnd.progress.empty());
+    EXPECT_EQ(m_frontEnd.progress.back().done, lastStep);
+    EXPECT_EQ(m_frontEnd.progress.back().total, 10);
+  }
+}
+
+TEST_F(DeviceTest, IdentityStopsAtTheFailingRequest) {
+  Prepare(31, {}, {0, 3, 2, "abc"});
+  mu50::CServeOptions options = mu50::InProcessServeOptions();
+  options.fault = {mu50::FaultKind::Nak, 4, 6, 3};  // "24,0,1" is the fourth request
+  mu50::SetInProcessServeOptions(options);
+  m_mu50.m_deviceProject.m_nSwVersion = 77;
+  m_mu50.m_deviceProject.m_nPasswordState = 2;
+  m_mu50.m_deviceProject.m_nHwNumber = 42;
+  const int status = m_mu50.ReadInfo();
+  options.fault = {};
+  mu50::SetInProcessServeOptions(options);
+
+  EXPECT_NE(status, 0);
+  const CMU50Project& p = m_mu50.m_deviceProject;
+  EXPECT_EQ(p.m_nIdent21, 121);
+  EXPECT_EQ(p.m_nHwVariant, 107);
+  EXPECT_EQ(p.m_nSwNumber, 0);
+  EXPECT_EQ(p.m_nSwVersion, 0);
+  EXPECT_EQ(p.m_nOpVersion, 0);
+  EXPECT_EQ(p.m_nPasswordState, 0);
+  EXPECT_EQ(p.m_nHwNumber, 42);
+  EXPECT_EQ(m_frontEnd.messages.size(), 1u);  // the channel's message, once
+  EXPECT_EQ(m_frontEnd.paneTexts.back(), std::make_pair(0, std::string(" ")));
+  // The channel was closed: the next read works on a fresh line.
+  ASSERT_EQ(m_mu50.ReadInfo(), 0);
+  EXPECT_EQ(p.m_nOpVersion, 31);
+}
+
 class ModbusDeviceTest : public DeviceTest {
 protected:
   void SetUp() override {
