@@ -45,7 +45,13 @@ void CQT40App::OnInitCmdLine(wxCmdLineParser& parser) {
 
 bool CQT40App::OnCmdLineParsed(wxCmdLineParser& parser) {
   if (!wxApp::OnCmdLineParsed(parser)) return false;
-  if (parser.GetParamCount() > 0) m_strFileToOpen = parser.GetParam(0);
+  if (parser.GetParamCount() > 0 && !parser.GetParam(0).empty()) {
+    // The document keeps a full path, as every other way of opening gives
+    // one: the recent-file list and the "already open" check compare paths.
+    wxFileName file(parser.GetParam(0));
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    m_strFileToOpen = file.GetFullPath();
+  }
   return true;
 }
 

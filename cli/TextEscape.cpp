@@ -108,7 +108,31 @@ std::string JsonQuoteUtf8(const std::string& utf8) {
   return out;
 }
 
-std::string FormatFrameBytes(const uint8_t* bytes, size_t count) {
+namespace {
+
+// Where the password of "B2,0,80=0,0,1,<16>" or "B2,0,81=..." begins in a
+// frame (Modbus pads the index to "080"/"081"); npos when there is none.
+size_t PasswordStart(const std::string& frame, size_t from) {
+  for (size_t at = frame.find("B2,0,", from); at != std::string::npos;
+       at = frame.find("B2,0,", at + 1)) {
+    size_t i = at + 5;
+    while (i < frame.size() && frame[i] == '0') ++i;
+    if (frame.compare(i, 2, "80") != 0 && frame.compare(i, 2, "81") != 0) continue;
+    if (frame.compare(i + 2, 7, "=0,0,1,") == 0) return i + 9;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string FormatFrameBytes(const uint8_t* raw, size_t count) {
+  std::string masked(reinterpret_cast<const char*>(raw), count);
+  for (size_t start = PasswordStart(masked, 0); start != std::string::npos;
+       start = PasswordStart(masked, start)) {
+    for (size_t i = start; i < masked.size() && i < start + 16 && masked[i] >= 0x20; ++i)
+      masked[i] = '*';
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(masked.data());
   std::string out;
   out.reserve(count + 8);
   for (size_t i = 0; i < count; ++i) {

@@ -22,7 +22,9 @@ std::string JsonQuoteUtf8(const std::string& utf8);
 bool IsValidUtf8(const std::string& text);
 
 // One frame of the trace: printable characters as they are, every other
-// byte as <XX> (hex).
+// byte as <XX> (hex). The engineering password of a login or of a password
+// setting ("B2,0,81=0,0,1,..." and "B2,0,80=0,0,1,...") shows as '*': a trace
+// is pasted into mails and tickets.
 std::string FormatFrameBytes(const uint8_t* bytes, size_t count);
 
 }  // namespace qt40::cli

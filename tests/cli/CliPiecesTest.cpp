@@ -54,6 +54,22 @@ TEST(CliEscape, TraceShowsControlBytesInHex) {
   EXPECT_EQ(FormatFrameBytes(frame, sizeof frame), "<02>MU0121,0,1<03><3C>");
 }
 
+TEST(CliEscape, TraceHidesTheEngineeringPassword) {
+  struct Case {
+    std::string frame, shown;
+  };
+  const Case cases[] = {
+      {"\x02MU00B2,0,81=0,0,1,secret          \x03x", "<02>MU00B2,0,81=0,0,1,****************<03>x"},
+      {"\x01\x41\x1a" "B2,0,080=0,0,1,abc             ", "<01>A<1A>B2,0,080=0,0,1,****************"},
+      {"MU00B2,0,81=0,0,1,ab\x03", "MU00B2,0,81=0,0,1,**<03>"},
+      {"MU00B2,0,85=0,0,1,visible", "MU00B2,0,85=0,0,1,visible"},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.frame.data());
+    EXPECT_EQ(FormatFrameBytes(bytes, c.frame.size()), c.shown) << c.shown;
+  }
+}
+
 TEST(CliOptions, PortNames) {
   // An empty settings store: COM1..COM8 reach /dev/ttyS0../dev/ttyS7.
   qt40test::CTempFolder folder;

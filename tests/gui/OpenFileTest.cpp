@@ -49,6 +49,25 @@ TEST(OpenFile, ProjectOnTheCommandLineIsShown) {
   StopApp();
 }
 
+TEST(OpenFile, RelativePathOnTheCommandLineBecomesTheFullPath) {
+  const std::string dir = MakeTempDir("projects");
+  const std::string path = WriteProject(dir, "plant.bdg", 1203);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  StartApp({"g", {"plant.bdg"}, ""});
+  std::filesystem::current_path(before);
+  CQT40Doc* doc = Document();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetFilename(), path);
+  // The same file opened by its full path is the open document.
+  auto& frontEnd = TheApp().FrontEnd();
+  frontEnd.ClearShownBoxes();
+  frontEnd.StartScript({qt40::IDNO});
+  EXPECT_EQ(TheApp().OpenDocumentFile(path), doc);
+  EXPECT_EQ(frontEnd.ShownBoxes().size(), 1u);
+  StopApp();
+}
+
 TEST(OpenFile, MissingProjectOnTheCommandLineEndsTheStart) {
   const std::string missing = MakeTempDir("projects") + "/missing.bdg";
   CStartOptions options{"g", {missing}, ""};
