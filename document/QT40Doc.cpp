@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -24,8 +27,24 @@ namespace {
 constexpr unsigned kIdsOpenTitle = 61440;
 constexpr unsigned kIdsSaveAsTitle = 61441;
 constexpr unsigned kIdsSaveChanges = 61699;
-constexpr const char* kFilter = "QT/40 Files (*.bdg)|*.bdg|All Files (*.*)|*.*";
+constexpr unsigned kIdsDocString = 128;
 constexpr const char* kExtension = "bdg";
+
+// The file dialogs' filter follows the language: field 4 (filter text) and
+// field 5 (extension) of the document string, then all files.
+wxString FileFilter() {
+  std::vector<std::string> fields;
+  std::string docString = qt40::LoadResString(kIdsDocString);
+  for (size_t start = 0;;) {
+    const size_t end = docString.find('\n', start);
+    fields.push_back(docString.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const std::string name = fields.size() > 3 && !fields[3].empty() ? fields[3] : "QT/40 Files (*.bdg)";
+  const std::string extension = fields.size() > 4 && !fields[4].empty() ? fields[4] : ".bdg";
+  return wxString::FromUTF8((name + "|*" + extension + "|All Files (*.*)|*.*").c_str());
+}
 
 CQT40Doc::CFileNamePrompt& FileNamePrompt() {
   static CQT40Doc::CFileNamePrompt prompt;
@@ -237,7 +256,7 @@ wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow*
   const wxString title = FromUtf8(qt40::LoadResString(forSave ? kIdsSaveAsTitle : kIdsOpenTitle));
   wxFileName name(proposed);
   long style = forSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  wxFileDialog dialog(parent, title, name.GetPath(), name.GetFullName(), kFilter, style);
+  wxFileDialog dialog(parent, title, name.GetPath(), name.GetFullName(), FileFilter(), style);
   if (dialog.ShowModal() != wxID_OK) return wxString();
   wxFileName chosen(dialog.GetPath());
   // The first filter's default extension, as the desktop's dialog does not add it.
