@@ -3,6 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <array>
 #include <cstdlib>
 #include <iostream>
 
@@ -54,18 +57,40 @@ public:
       termios quiet = m_saved;
       quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
       quiet.c_lflag |= ECHONL;
+      g_echoSaved = m_saved;
+      g_bEchoOff = 1;
+      for (size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction restore {};
+        restore.sa_handler = RestoreEchoAndEnd;
+        sigemptyset(&restore.sa_mask);
+        sigaction(kSignals[i], &restore, &m_previous[i]);
+      }
       m_bActive = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
     }
   }
   ~CEchoOff() {
     if (m_bActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+    if (!g_bEchoOff) return;
+    g_bEchoOff = 0;
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &m_previous[i], nullptr);
   }
   CEchoOff(const CEchoOff&) = delete;
   CEchoOff& operator=(const CEchoOff&) = delete;
 
 private:
+  // Ctrl-C or a hang-up at the prompt must not leave the terminal without echo.
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  static inline termios g_echoSaved{};
+  static inline volatile sig_atomic_t g_bEchoOff = 0;
+  static void RestoreEchoAndEnd(int signal) {
+    if (g_bEchoOff) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_echoSaved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+
   termios m_saved{};
   bool m_bActive = false;
+  std::array<struct sigaction, 3> m_previous{};
 };
 
 }  // namespace

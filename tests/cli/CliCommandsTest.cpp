@@ -1,5 +1,6 @@
 // Each command of qt40 end to end: the real program against mu50sim on a
 // pseudo-terminal (or the built-in simulated device), real project files.
+#include <termios.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -342,4 +343,22 @@ TEST_F(CliCommands, PasswordPromptOnATerminalWithoutEcho) {
   EXPECT_EQ(shown.find("Geheim12"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("falsch"), std::string::npos) << shown;
   EXPECT_TRUE(FileExists(m_folder.File("t.bdg")));
+}
+
+TEST_F(CliCommands, InterruptedPasswordPromptGivesTheEchoBack) {
+  CSimProcess sim({"--blocks", "1", "--password", "Geheim12", "--password-state", "2"});
+  CTerminal terminal;
+  ASSERT_GE(terminal.Slave(), 0);
+  pid_t pid = StartProgram("qt40", {"upload", "--port", sim.Path(), m_folder.File("t.bdg")}, m_folder, {},
+                           terminal.Slave());
+  if (!WaitForText(m_folder.File(".err"), "Password: ", 1)) kill(pid, SIGKILL);
+  termios during{};
+  ASSERT_EQ(tcgetattr(terminal.Slave(), &during), 0);
+  EXPECT_EQ(during.c_lflag & ECHO, 0u);
+  kill(pid, SIGINT);
+  WaitProgram(pid, m_folder);
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal.Slave(), &after), 0);
+  EXPECT_NE(after.c_lflag & ECHO, 0u) << "Ctrl-C at the prompt left the terminal without echo";
+  EXPECT_FALSE(FileExists(m_folder.File("t.bdg")));
 }
