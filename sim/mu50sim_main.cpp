@@ -14,6 +14,7 @@
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 #endif
+#include "drivers/link/SerialPort.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
@@ -48,48 +49,6 @@ bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::str
   error = path + ": this build reads no project files";
   return false;
 #endif
-}
-
-speed_t ToSpeed(int baud) {
-  switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return 0;
-  }
-}
-
-// A real serial device at the line settings of the protocol: 7E1 for
-// ISO 1745, 8E1 for Modbus.
-int OpenSerialDevice(const std::string& path, int baud, bool modbus, std::string& error) {
-  speed_t speed = ToSpeed(baud);
-  if (speed == 0) {
-    error = "unsupported speed " + std::to_string(baud);
-    return -1;
-  }
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return -1;
-  }
-  termios settings {};
-  if (tcgetattr(fd, &settings) == 0) {
-    cfmakeraw(&settings);
-    settings.c_cflag &= ~(CSIZE | CSTOPB | PARODD | CRTSCTS);
-    settings.c_cflag |= (modbus ? CS8 : CS7) | PARENB | CLOCAL | CREAD;
-    cfsetispeed(&settings, speed);
-    cfsetospeed(&settings, speed);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &settings);
-  }
-  tcflush(fd, TCIOFLUSH);
-  return fd;
 }
 
 }  // namespace
@@ -132,6 +91,7 @@ int main(int argc, char** argv) {
 
   bool modbus = protocol == "modbus";
   mu50::CPseudoTerminal terminal;
+  qt40::CSerialPort serial;
   int fd = -1;
   if (pty) {
     if (!terminal.Create(error)) {
@@ -142,16 +102,16 @@ int main(int argc, char** argv) {
     std::printf("%s\n", terminal.Path().c_str());
     std::fflush(stdout);
   } else {
-    fd = OpenSerialDevice(devicePath, options.baud, modbus, error);
-    if (fd < 0) {
-      std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+    // The line settings of the protocol: 7E1 for ISO 1745, 8E1 for Modbus.
+    if (int failure = serial.Open(devicePath, options.baud, modbus ? 8 : 7, qt40::Parity::Even)) {
+      std::fprintf(stderr, "mu50sim: %s: %s\n", devicePath.c_str(), std::strerror(failure));
       return 1;
     }
+    fd = serial.Fd();
   }
   if (modbus)
     mu50::ServeModbus(device, fd, options, g_stop);
   else
     mu50::ServeIso1745(device, fd, options, g_stop);
-  if (!pty) ::close(fd);
   return 0;
 }
