@@ -1,5 +1,16 @@
 # Helpers shared by the folders of the build.
 
+# Adds every subfolder that has a CMakeLists.txt (tests/, bench/, fuzz/).
+function(qt40_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
 # Core targets link wxBase only, never a GUI library.
 function(qt40_use_wxbase target)
   target_include_directories(${target} SYSTEM PUBLIC ${QT40_WXBASE_INCLUDE})

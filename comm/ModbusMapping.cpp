@@ -31,17 +31,26 @@ const char* SkipBlanks(const char* p) {
   return p;
 }
 
+// Where the number after the first "=" begins, past blanks and its one sign;
+// nullptr when there is no "=" or a second sign follows (from_chars would take
+// it as the number's own).
+const char* NumberAfterEquals(const char* command, bool& negative) {
+  const char* eq = std::strchr(command, '=');
+  if (!eq) return nullptr;
+  const char* p = SkipBlanks(eq + 1);
+  negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p == '+' || *p == '-') return nullptr;
+  return p;
+}
+
 // The integer after the first "=" ("=%d"). A value that fits no 16-bit
 // register, neither signed nor unsigned, is refused rather than cut.
 bool ReadWordValue(const char* command, uint16_t& word) {
-  const char* eq = std::strchr(command, '=');
-  if (!eq) return false;
-  const char* p = SkipBlanks(eq + 1);
-  const char* end = p + std::strlen(p);
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // One sign only: from_chars would take a second one as the number's own.
-  if (*p == '+' || *p == '-') return false;
+  const char* p = NumberAfterEquals(command, negative);
+  if (!p) return false;
+  const char* end = p + std::strlen(p);
   long long magnitude = 0;
   auto [next, ec] = std::from_chars(p, end, magnitude, 10);
   if (ec != std::errc() || next == p) return false;
@@ -53,13 +62,10 @@ bool ReadWordValue(const char* command, uint16_t& word) {
 
 // The number after the first "=" ("=%f"), whatever the user's locale.
 bool ReadFloatValue(const char* command, float& value) {
-  const char* eq = std::strchr(command, '=');
-  if (!eq) return false;
-  const char* p = SkipBlanks(eq + 1);
-  const char* end = p + std::strlen(p);
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p == '+' || *p == '-') return false;
+  const char* p = NumberAfterEquals(command, negative);
+  if (!p) return false;
+  const char* end = p + std::strlen(p);
   auto [next, ec] = std::from_chars(p, end, value, std::chars_format::general);
   if (ec != std::errc() || next == p) return false;
   if (negative) value = -value;
