@@ -38,6 +38,11 @@ function(qt40_compile_resource_script res)
     list(APPEND cpp_includes -I${dir})
     list(APPEND rc_includes /I ${dir})
   endforeach()
+  # llvm-rc reads a free argument that begins with "/" as an option when its
+  # first letter is one (a checkout under /check or /home would lose its input
+  # to /C or /H), so the preprocessed script is named relative to its folder.
+  get_filename_component(res_dir "${res}" DIRECTORY)
+  get_filename_component(res_name "${res}" NAME)
   # llvm-rc 14 would itself run "clang --driver-mode=gcc -target
   # x86_64-pc-windows-msvc-coff -E -xc -DRC_INVOKED" on the script; doing that
   # step here pins the preprocessor to clang-14 and yields a depfile for the
@@ -48,11 +53,11 @@ function(qt40_compile_resource_script res)
     COMMAND ${QT40_RC_PREPROCESSOR} --driver-mode=gcc -target x86_64-pc-windows-msvc-coff
             -E -xc -DRC_INVOKED ${cpp_includes} -MD -MF ${res}.d -MT ${res}
             ${rc} -o ${res}.rc
-    COMMAND ${QT40_LLVM_RC} /no-preprocess /C 65001 ${rc_includes} /FO ${res} ${res}.rc
+    COMMAND ${QT40_LLVM_RC} /no-preprocess /C 65001 ${rc_includes} /FO ${res} ${res_name}.rc
     MAIN_DEPENDENCY ${rc}
     DEPENDS ${R_DEPENDS} ${QT40_RESOURCE_INPUTS}
     DEPFILE ${res}.d
-    WORKING_DIRECTORY ${rc_dir}
+    WORKING_DIRECTORY ${res_dir}
     COMMENT "Compiling resource script ${R_RC}"
     VERBATIM)
 endfunction()
