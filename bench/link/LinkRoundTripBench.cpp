@@ -6,6 +6,7 @@
 // a character). The software should stay below 1% of the wire time.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,12 @@ namespace {
 constexpr uint32_t kPort = 6;
 constexpr double kWireBaud = 19200.0;
 constexpr double kBitsPerCharacter = 10.0;
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void RoundTrip(benchmark::State& state, const char* request) {
   mu50::CSimDevice device;
@@ -39,6 +46,7 @@ void RoundTrip(benchmark::State& state, const char* request) {
   char answer[256];
   int16_t length = 0;
   size_t wireBytes = 0;
+  double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     if (IsoTransfer(static_cast<uint32_t>(handle), sizeof answer, answer, request, &length) != 0) {
       state.SkipWithError("transfer failed");
@@ -46,15 +54,16 @@ void RoundTrip(benchmark::State& state, const char* request) {
     }
     wireBytes = qt40::BuildIsoFrame(request).size() + qt40::BuildIsoFrame(answer).size();
   }
+  double cpuSeconds = ProcessCpuSeconds() - cpuStart;
   IsoClose(static_cast<uint32_t>(handle));
   qt40::SetPortPath(kPort, "");
+  if (state.iterations() == 0) return;
+  // Both per request, in microseconds, and their ratio in percent.
+  double softwareSeconds = cpuSeconds / static_cast<double>(state.iterations());
   double wireSeconds = static_cast<double>(wireBytes) * kBitsPerCharacter / kWireBaud;
-  state.counters["wire_us"] = wireSeconds * 1e6;  // per request
-  state.counters["sw_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["sw_per_wire"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * wireSeconds,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["software_us"] = softwareSeconds * 1e6;
+  state.counters["wire_us"] = wireSeconds * 1e6;
+  state.counters["share_pct"] = 100.0 * softwareSeconds / wireSeconds;
 }
 
 void BM_ReadIdentity(benchmark::State& state) { RoundTrip(state, "MU0021,0,1"); }
@@ -62,7 +71,7 @@ void BM_ReadBlockRecord(benchmark::State& state) { RoundTrip(state, "MU00B2,7,85
 
 }  // namespace
 
-// Rates divide by the process CPU time: sw_us is CPU time per request.
+// software_us is the CPU time of the whole process per request.
 BENCHMARK(BM_ReadIdentity)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBlockRecord)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
