@@ -16,7 +16,7 @@ bool ParseNumber(std::string_view text, int& value) {
 }  // namespace
 
 void CSimOptionSet::AddTo(CLI::App& app) {
-  app.add_option("--address", m_address, "device address 0..99")->check(CLI::Range(0, 99));
+  app.add_option("--address", m_address, "answer this address 0..99 only (Modbus: 1..99)")->check(CLI::Range(0, 99));
   app.add_option("--baud", m_baud, "line speed in bit/s")->check(CLI::PositiveNumber);
   app.add_option("--blocks", m_blocks, "generate an engineering of N blocks")->check(CLI::Range(0, 1950));
   app.add_option("--op-version", m_opVersion, "raw operating version as the device reports it");

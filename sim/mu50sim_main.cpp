@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
 
   mu50::CSimDevice device;
   mu50::CServeOptions options;
+  // Alone on its line it answers every address, as the built-in device does
+  // (Modbus has no address 0 to default to); --address makes it strict.
+  options.anyAddress = true;
   std::string error;
   if (!simOptions.Apply(device, options, error)) {
     std::fprintf(stderr, "mu50sim: %s\n", error.c_str());

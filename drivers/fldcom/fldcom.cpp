@@ -116,6 +116,7 @@ extern "C" {
 uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t dataBits,
                     uint32_t stopBits, uint32_t /*flag: nothing is ever repeated on this link*/,
                     int32_t timeoutMs) {
+  qt40::ClearPortOpenError();
   const std::optional<qt40::CPortTarget> target = qt40::ResolvePort(port);
   if (!target) return 0;
   const std::string path = target->simulated ? mu50::OpenInProcessLine(true) : target->devicePath;

@@ -14,17 +14,20 @@ namespace {
 
 // Bad answers a transfer takes in all before it gives up.
 constexpr int kMaxBadAnswers = 3;
-// The longest answer text kept; longer ones are cut (buffers are far smaller).
+// The longest answer text read; anything longer fails as too long.
 constexpr size_t kMaxAnswerText = 4096;
 
-void StoreAnswer(const std::string& text, char* answer, size_t bufferSize, int16_t* answerLength) {
-  size_t n = 0;
+// A cut answer would pass for the device's own text (and an upload would keep
+// it), so an answer that does not fit is refused whole.
+bool StoreAnswer(const std::string& text, char* answer, size_t bufferSize, int16_t* answerLength) {
+  const bool fits = answer && text.size() < bufferSize;
+  const size_t n = fits ? text.size() : 0;
   if (answer && bufferSize > 0) {
-    n = std::min(text.size(), bufferSize - 1);
     std::memcpy(answer, text.data(), n);
     answer[n] = '\0';
   }
   if (answerLength) *answerLength = static_cast<int16_t>(std::min<size_t>(n, INT16_MAX));
+  return fits;
 }
 
 }  // namespace
@@ -67,14 +70,15 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
       TraceFrame(FrameDirection::Received, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
       switch (result) {
         case CIsoFrameReader::Result::Ack:
-          StoreAnswer(std::string(1, static_cast<char>(kAck)), answer, bufferSize, answerLength);
-          return 0;
+          return StoreAnswer(std::string(1, static_cast<char>(kAck)), answer, bufferSize, answerLength)
+                     ? 0
+                     : ISO_ERR_LENGTH;
         case CIsoFrameReader::Result::Nak:
           return ISO_ERR_NAK;
         case CIsoFrameReader::Result::Frame:
           if (reader.BccOk()) {
-            StoreAnswer(reader.Text(), answer, bufferSize, answerLength);
-            return 0;
+            if (reader.Truncated()) return ISO_ERR_LENGTH;
+            return StoreAnswer(reader.Text(), answer, bufferSize, answerLength) ? 0 : ISO_ERR_LENGTH;
           }
           // A damaged answer is asked for again, unless the link may not
           // repeat anything (the password exchange).

@@ -18,13 +18,15 @@ struct COpenLine {
   std::shared_ptr<CIsoPort> line;
 };
 
+// Never destroyed: the channel may close its line from a global destructor
+// that runs after this library's statics would be gone.
 std::mutex& TableMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 std::map<int16_t, COpenLine>& Lines() {
-  static std::map<int16_t, COpenLine> lines;
-  return lines;
+  static auto* lines = new std::map<int16_t, COpenLine>;
+  return *lines;
 }
 
 int16_t FreeHandle() {
@@ -42,6 +44,7 @@ extern "C" {
 
 int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag,
                 uint32_t timeoutMs, int16_t* handle) {
+  qt40::ClearPortOpenError();
   if (!handle) return ISO_ERR_HANDLE;
   auto target = qt40::ResolvePort(port);
   if (!target) return ISO_ERR_PORT;

@@ -16,6 +16,7 @@ enum {
   ISO_ERR_BCC = -104,       /* three answers in a row with a wrong check byte */
   ISO_ERR_NAK = -105,       /* the device refused the request */
   ISO_ERR_IO = -106,        /* the line failed while sending or receiving */
+  ISO_ERR_LENGTH = -107,    /* the answer does not fit the caller's buffer */
 };
 
 /* Opens port (0..7 = COM1..COM8, 9 = the built-in simulated device) at the
@@ -27,7 +28,8 @@ int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag,
 int16_t IsoClose(uint32_t handle);
 /* Sends request (zero-terminated) in a frame and waits for the answer: a
    framed text, ACK (the answer is then that one character) or NAK (-105).
-   The answer is zero-terminated in answer[0..bufferSize-1], cut to fit. */
+   The answer is zero-terminated in answer[0..bufferSize-1]; one that does not
+   fit is never cut but fails with -107 and leaves the answer empty. */
 int16_t IsoTransfer(uint32_t handle, uint32_t bufferSize, char* answer,
                     const char* request, int16_t* answerLength);
 /* Nonzero when the port runs at the speed it was opened with; zero asks the

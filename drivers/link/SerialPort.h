@@ -59,6 +59,9 @@ private:
 std::string LastPortErrorText();
 // Records why path failed to open (errno); the Modbus driver calls it too.
 void NotePortOpenError(const std::string& path, int error);
+// Forgets the reason of an earlier failure: every open starts with this, so a
+// failure that returns before reaching the port shows no stale reason.
+inline void ClearPortOpenError() { NotePortOpenError({}, 0); }
 
 // Asks the kernel to hand over received bytes at once (USB adapters otherwise
 // hold short answers back); ignores a refusal.

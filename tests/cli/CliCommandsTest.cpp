@@ -52,11 +52,16 @@ TEST_F(CliCommands, InfoPrintsTheIdentityAsTheInfoView) {
 }
 
 TEST_F(CliCommands, InfoOverModbus) {
-  CSimProcess sim({"--protocol", "modbus", "--address", "5"});
-  ASSERT_FALSE(sim.Path().empty());
-  CRunResult r = Qt40({"info", "--port", sim.Path(), "--protocol", "modbus", "--address", "5", "--baud", "19200"});
-  ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
-  EXPECT_NE(r.out.find("MU50-212-03100"), std::string::npos) << r.out;
+  // A simulator told its address answers that one; one told none answers any.
+  for (auto [simAddress, address] : {std::pair<const char*, const char*>{"5", "5"}, {nullptr, "1"}}) {
+    std::vector<std::string> simArgs{"--protocol", "modbus"};
+    if (simAddress) simArgs.insert(simArgs.end(), {"--address", simAddress});
+    CSimProcess sim(simArgs);
+    ASSERT_FALSE(sim.Path().empty());
+    CRunResult r = Qt40({"info", "--port", sim.Path(), "--protocol", "modbus", "--address", address, "--baud", "19200"});
+    ASSERT_EQ(r.exitStatus, kExitOk) << "address " << address << ": " << r.err;
+    EXPECT_NE(r.out.find("MU50-212-03100"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(CliCommands, TraceShowsEachFrameWithTimeStamp) {

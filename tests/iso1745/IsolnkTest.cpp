@@ -123,14 +123,15 @@ TEST_F(IsolnkTest, FlagZeroNeverRepeats) {
   EXPECT_EQ(sent[0], qt40::BuildIsoFrame("MU0023,0,4"));
 }
 
-TEST_F(IsolnkTest, LongAnswerIsCutToTheBuffer) {
+TEST_F(IsolnkTest, AnswerLongerThanTheBufferFailsWithoutOverrun) {
   m_device.GenerateBlocks(3);
   Start({});
   std::vector<char> buffer(16, 'x');
   int16_t length = -1;
-  ASSERT_EQ(IsoTransfer(static_cast<uint32_t>(m_handle), 5, buffer.data(), "MU00B2,1,85", &length), 0);
-  EXPECT_STREQ(buffer.data(), "B2,1");
-  EXPECT_EQ(length, 4);
+  EXPECT_EQ(IsoTransfer(static_cast<uint32_t>(m_handle), 5, buffer.data(), "MU00B2,1,85", &length),
+            ISO_ERR_LENGTH);
+  EXPECT_STREQ(buffer.data(), "") << "a cut answer must not pass for the device's text";
+  EXPECT_EQ(length, 0);
   for (size_t i = 5; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 'x') << "byte " << i << " overrun";
 }
 
