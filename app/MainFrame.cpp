@@ -26,6 +26,8 @@ using namespace qt40;
 
 namespace {
 wxString Utf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+// The View menu's show/hide items carry a tick for what is shown.
+const ui::CheckIds kTickedCommands{ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
 }  // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -71,7 +73,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
     SetIcon(frameIcon);
   }
 
-  InstallMenuBar(ui::BuildMenuBar(*menu));
+  InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
   // GTK binds a key named in a menu label to that item as well ("S&ave
   // as...\tCtrl+S"), but wx offers a key to the focused window, and so to
   // this table, before the menu's own keys: Ctrl+S runs Save.
@@ -138,7 +140,6 @@ void CMainFrame::OnCreateClient(const CCreateContext& context) { m_createContext
 
 void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
   m_bSizing = true;
-  ReleaseSize();
   Layout();
   const wxSize clientSize = client->GetSize();
   wxSize frameSize = GetSize();
@@ -154,37 +155,36 @@ void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
   UpdateTitle();
 }
 
-// GTK lets the window manager resize a window unless its minimum and maximum
-// sizes agree; they are released only while the window is maximised.
 void CMainFrame::FixSize() {
   if (IsMaximized() || IsIconized()) return;
-  const wxSize size = GetSize();
-  SetSizeHints(size, size);
-  m_bSizeFixed = true;
+  m_fixedSize = GetSize();
+  m_nSizeRestores = 0;
 }
 
-void CMainFrame::ReleaseSize() {
-  SetSizeHints(wxDefaultSize, wxDefaultSize);
-  m_bSizeFixed = false;
-}
-
-void CMainFrame::Maximize(bool maximize) {
-  if (maximize) ReleaseSize();
-  wxDocParentFrame::Maximize(maximize);
-}
-
+// Dragging the border leaves the size as it was, while maximise, minimise and
+// restore work. GTK can forbid the drag only by making the minimum and maximum
+// size agree, and window managers then take maximise away too; so a size the
+// window manager gives outside those states is undone instead.
 void CMainFrame::OnSize(wxSizeEvent& event) {
   event.Skip();
-  if (!m_bSizing && !m_bSizeFixed && !IsMaximized() && !IsIconized()) {
-    // Back from maximised: hold the restored size again once it is known.
-    CallAfter([this] {
-      if (!m_bSizeFixed) FixSize();
-    });
+  if (m_bSizing || !m_fixedSize.IsFullySpecified() || IsMaximized() || IsIconized() ||
+      IsFullScreen())
+    return;
+  if (GetSize() == m_fixedSize) {
+    m_nSizeRestores = 0;
+    return;
   }
+  // A window manager that insists on its size (a tiling one) keeps it.
+  if (m_nSizeRestores >= 3) return;
+  ++m_nSizeRestores;
+  CallAfter([this] {
+    if (!m_bSizing && !IsMaximized() && !IsIconized() && GetSize() != m_fixedSize)
+      SetSize(m_fixedSize);
+  });
 }
 
 void CMainFrame::OnLanguageSelected(int, const CMenuTemplate* menu) {
-  if (menu) InstallMenuBar(ui::BuildMenuBar(*menu));
+  if (menu) InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
   const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
   if (auto* manager = dynamic_cast<CDocManager*>(GetDocumentManager()))
     manager->ApplyDocString(docString);

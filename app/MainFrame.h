@@ -67,8 +67,6 @@ public:
   // CLanguageFrameHook
   void OnLanguageSelected(int index, const qt40::CMenuTemplate* menu) override;
 
-  void Maximize(bool maximize = true) override;
-
   // 'E' for indexes 1 and 2, 'G' for every other.
   static char HelpLetter(int languageIndex);
   // The help file of a language beside the program.
@@ -83,7 +81,6 @@ private:
   void InstallMenuBar(wxMenuBar* bar);
   void ShowPrompt(int commandId);
   void FixSize();
-  void ReleaseSize();
 
   void OnLanguage(wxCommandEvent& event);
   void OnNextLanguage(wxCommandEvent& event);
@@ -105,7 +102,10 @@ private:
   wxToolBar* m_pToolBar = nullptr;
   wxString m_strTitleBase;
   CCreateContext m_createContext;
-  bool m_bSizeFixed = false;
+  // The size the window keeps outside maximised and minimised; none until the
+  // view has fitted it.
+  wxSize m_fixedSize = wxDefaultSize;
+  int m_nSizeRestores = 0;
   bool m_bSizing = false;
   // Menu bars replaced by a language switch; a command of the old bar may
   // still be on the stack, so they live as long as the window.

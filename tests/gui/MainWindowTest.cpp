@@ -111,6 +111,40 @@ TEST(MainWindow, PromptsFollowTheCommandStrings) {
   StopApp();
 }
 
+TEST(MainWindow, ViewMenuTicksWhatIsShown) {
+  StartApp();
+  CMainFrame& frame = Frame();
+  wxMenuBar* bar = frame.GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  wxMenu* viewMenu = nullptr;
+  wxMenuItem* toolBarItem = bar->FindItem(qt40::ui::WxCommandId(59392), &viewMenu);
+  ASSERT_NE(toolBarItem, nullptr);
+  // What the framework does when the menu opens.
+  viewMenu->UpdateUI(&frame);
+  EXPECT_TRUE(toolBarItem->IsChecked());
+  SendCommand(59392);
+  viewMenu->UpdateUI(&frame);
+  EXPECT_FALSE(toolBarItem->IsChecked());
+  EXPECT_FALSE(frame.ToolBar()->IsShown());
+  SendCommand(59392);
+  StopApp();
+}
+
+TEST(MainWindow, ASizeFromOutsideIsUndone) {
+  StartApp();
+  CMainFrame& frame = Frame();
+  PumpEvents();
+  const wxSize fitted = frame.GetSize();
+  // What the window manager does when the border is dragged.
+  frame.SetSize(fitted + wxSize(120, 80));
+  for (int i = 0; i < 60 && frame.GetSize() != fitted; ++i) {
+    wxMilliSleep(50);
+    PumpEvents();
+  }
+  EXPECT_EQ(frame.GetSize(), fitted);
+  StopApp();
+}
+
 TEST(MainWindow, AboutBoxShowsTheProgramVersion) {
   StartApp();
   std::string version;
