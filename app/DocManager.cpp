@@ -48,4 +48,10 @@ wxString CDocManager::MakeNewDocumentName() {
   return wxDocManager::MakeNewDocumentName();
 }
 
+wxDocTemplate* CDocManager::FindTemplateForPath(const wxString& path) {
+  if (wxDocTemplate* byExtension = wxDocManager::FindTemplateForPath(path)) return byExtension;
+  wxList::compatibility_iterator first = GetTemplates().GetFirst();
+  return first ? static_cast<wxDocTemplate*>(first->GetData()) : nullptr;
+}
+
 wxFileHistory* CDocManager::OnCreateFileHistory() { return new CRecentFileList(4, qt40::ui::WxCommandId(57616)); }

@@ -30,6 +30,9 @@ public:
   const CDocString& DocString() const { return m_docString; }
 
   wxString MakeNewDocumentName() override;
+  // Every file is offered to the one document, whatever its extension: the
+  // reader tells a project from a foreign file, with the document's messages.
+  wxDocTemplate* FindTemplateForPath(const wxString& path) override;
   wxFileHistory* OnCreateFileHistory() override;
 
 private:

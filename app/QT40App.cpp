@@ -133,6 +133,9 @@ wxDocument* CQT40App::OpenDocumentFile(const wxString& path) {
       // has nothing left to save: the file is read again from disk.
       current->SetFilename(path + " ", false);
       current->Modify(false);
+    } else {
+      if (CMainFrame* frame = MainFrame()) frame->Raise();
+      return current;
     }
   }
   // The one document reads the file in place, so the device column stays.

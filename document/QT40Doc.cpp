@@ -165,9 +165,8 @@ bool CQT40Doc::OpenFile(const wxString& path) {
 
   const std::string file = path.utf8_string();
   std::vector<uint8_t> bytes;
-  const qt40::FileCause cause = qt40::ReadWholeFile(file, bytes);
-  if (cause != qt40::FileCause::None) {
-    ReportFileFailure(qt40::FileErrorStringId(cause), file);
+  if (const unsigned failure = ReadProjectFileBytes(file, bytes); failure != 0) {
+    ReportFileFailure(failure, file);
     return false;
   }
   Modify(true);
@@ -259,8 +258,9 @@ wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow*
   wxFileDialog dialog(parent, title, name.GetPath(), name.GetFullName(), FileFilter(), style);
   if (dialog.ShowModal() != wxID_OK) return wxString();
   wxFileName chosen(dialog.GetPath());
-  // The first filter's default extension, as the desktop's dialog does not add it.
-  if (forSave && dialog.GetFilterIndex() == 0 && !chosen.HasExt()) {
+  // The default extension for a name typed without one, under either filter,
+  // as the desktop's dialog does not add it.
+  if (forSave && !chosen.HasExt()) {
     chosen.SetExt(kExtension);
     if (chosen.FileExists() &&
         qt40::FrontEnd().MessageBox(

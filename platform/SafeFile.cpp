@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 namespace qt40 {
 namespace {
@@ -110,25 +111,36 @@ FileCause CauseFromErrno(int err) {
   }
 }
 
-FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
   bytes.clear();
   CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) return LastCause();
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return LastCause();
   if (S_ISDIR(st.st_mode)) return FileCause::AccessDenied;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FileCause cause = LastCause();
-      bytes.clear();
-      return cause;
+  const auto tooLarge = [&bytes] {
+    std::vector<uint8_t>().swap(bytes);
+    return FileCause::TooLarge;
+  };
+  if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  try {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        FileCause cause = LastCause();
+        bytes.clear();
+        return cause;
+      }
+      if (n == 0) break;
+      // A file that grows while it is read, or a device without an end.
+      if (static_cast<size_t>(n) > maxBytes - bytes.size()) return tooLarge();
+      bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  } catch (const std::bad_alloc&) {
+    return tooLarge();
   }
   return FileCause::None;
 }

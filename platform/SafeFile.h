@@ -13,17 +13,26 @@ enum class FileCause : int {
   None = 0, Generic = 1, NotFound = 2, BadPath = 3, TooManyOpen = 4, AccessDenied = 5,
   InvalidFile = 6, RemoveCurrentDir = 7, DirectoryFull = 8, BadSeek = 9, HardIO = 10,
   SharingViolation = 11, LockViolation = 12, DiskFull = 13, EndOfFile = 14,
+  // Not one of the texts: a file larger than the reader takes (or than memory
+  // holds). Its text is the generic one unless the caller knows better.
+  TooLarge = 100,
 };
 
 inline constexpr unsigned kFileErrorStringBase = 61856;
 inline unsigned FileErrorStringId(FileCause cause) {
+  if (cause == FileCause::TooLarge) cause = FileCause::Generic;
   return kFileErrorStringBase + static_cast<unsigned>(cause);
 }
 
 FileCause CauseFromErrno(int err);
 
-// Reads the whole file.
-FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// More than any file this program reads can hold; a larger file (or an endless
+// one, such as a device) is refused before it fills the memory.
+inline constexpr size_t kReadLimitBytes = size_t{256} << 20;
+
+// Reads the whole file; one of more than maxBytes gives TooLarge and no bytes.
+FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
+                        size_t maxBytes = kReadLimitBytes);
 
 // Writes the content to a temporary file beside path, flushes and fsyncs it,
 // renames it over path and fsyncs the folder. On any failure the temporary

@@ -49,10 +49,16 @@ unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projec
   return 0;
 }
 
+unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+  const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes);
+  if (cause == qt40::FileCause::TooLarge) return kIdsUnexpectedFormat;
+  if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
+  return 0;
+}
+
 unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid) {
   std::vector<uint8_t> bytes;
-  const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes);
-  if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
+  if (unsigned failure = ReadProjectFileBytes(path, bytes); failure != 0) return failure;
   return ReadProjectBytes(bytes, mu50, projectValid);
 }
 

@@ -25,6 +25,10 @@ unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid
 // anything fails.
 unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
 
+// The bytes of a project file, read whole: 0, 61856 + file cause, or 61728
+// for a file larger than any project (or an endless one).
+unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
 // The same on bytes in memory (an empty buffer reads nothing).
 unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& projectValid);
 unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projectValid);

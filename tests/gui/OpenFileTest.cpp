@@ -35,6 +35,12 @@ std::string WriteProject(const std::string& dir, const std::string& name, int hw
 CQT40Doc* Document() { return View() ? View()->GetDocument() : nullptr; }
 
 TEST(OpenFile, ProjectOnTheCommandLineIsShown) {
+  // A project saved under another name (Save As with "All Files") opens too.
+  const std::string other = WriteProject(MakeTempDir("projects"), "plant.bak", 1203);
+  StartApp({"g", {other}, ""});
+  EXPECT_EQ(Frame().GetTitle(), "plant.bak - Downloader QT/MU50");
+  StopApp();
+
   const std::string path = WriteProject(MakeTempDir("projects"), "plant.bdg", 1203);
   StartApp({"g", {path}, ""});
   EXPECT_EQ(Frame().GetTitle(), "plant.bdg - Downloader QT/MU50");

@@ -110,6 +110,14 @@ TEST(SafeFile, ReadWholeFile) {
   EXPECT_EQ(ReadWholeFile(dir / "none", bytes), FileCause::NotFound);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(ReadWholeFile(dir.Path().string(), bytes), FileCause::AccessDenied);
+
+  // A file above the limit, or a device without an end, is not read at all.
+  ASSERT_EQ(ReadWholeFile(dir / "data", bytes, 4), FileCause::None);
+  EXPECT_EQ(ReadWholeFile(dir / "data", bytes, 3), FileCause::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile("/dev/zero", bytes, 1 << 20), FileCause::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(FileErrorStringId(FileCause::TooLarge), FileErrorStringId(FileCause::Generic));
 }
 
 TEST(SafeFile, CauseFromErrno) {
