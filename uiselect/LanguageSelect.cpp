@@ -112,11 +112,6 @@ using namespace qt40::uiselect;
 
 extern "C" int LanguageSelectDialog(void*, void* parentWindow, int* index, int mask) {
   if (!index) return 0;
-  if (const char* answer = std::getenv("QT40_UISELECT_ANSWER"); answer && *answer) {
-    if (std::strcmp(answer, "cancel") == 0) return 0;
-    *index = std::atoi(answer);
-    return 1;
-  }
 
   std::unique_ptr<qt40::CResourceModule> module = ReadTextModule(*index, mask);
   const std::vector<CLanguageChoice> choices = ListFrom(mask, module.get());

@@ -6,9 +6,6 @@
 // (QT40L2<letter>.so as the program loaded it, else beside the library): caption and prompt from string 32771, the
 // names of German, English and French from the part after '\n' of strings
 // 32775 to 32777; the other languages show their letter.
-//
-// For tests the environment variable QT40_UISELECT_ANSWER answers without
-// showing anything: "cancel" cancels, a number is accepted as the index.
 
 extern "C" {
 // instance: unused. parentWindow: the owning wxWindow* (may be null).

@@ -21,6 +21,17 @@ using namespace guitest;
 
 namespace {
 
+// Picks a language in the selection dialog by its name and accepts it.
+void ChooseEntry(wxDialog& dialog, const char* name) {
+  for (wxWindow* child : dialog.GetChildren())
+    if (auto* list = dynamic_cast<wxListBox*>(child)) {
+      const int entry = list->FindString(name, true);
+      EXPECT_NE(entry, wxNOT_FOUND) << name;
+      list->SetSelection(entry);
+    }
+  dialog.EndModal(wxID_OK);
+}
+
 std::string StoredSetting(const char* name) {
   if (!std::filesystem::exists(SettingsFilePath())) return "<none>";
   wxFileInputStream in(wxString::FromUTF8(SettingsFilePath().c_str()));
@@ -77,7 +88,7 @@ TEST(Language, CommandRebuildsTheViewWhateverTheAnswer) {
   CQT40View* first = View();
   ASSERT_NE(first, nullptr);
 
-  setenv("QT40_UISELECT_ANSWER", "cancel", 1);
+  OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_CANCEL); });
   SendCommand(ID_LANGUAGE);
   EXPECT_EQ(theLanguage.GetLanguage(), 0);
   EXPECT_EQ(StoredSetting("Language"), "<none>");
@@ -86,9 +97,8 @@ TEST(Language, CommandRebuildsTheViewWhateverTheAnswer) {
   EXPECT_NE(second, first);
   EXPECT_EQ(second->m_strFileHwCode, "----");
 
-  setenv("QT40_UISELECT_ANSWER", "1", 1);
+  OnNextModal([](wxDialog& dialog) { ChooseEntry(dialog, "English"); });
   SendCommand(ID_LANGUAGE);
-  unsetenv("QT40_UISELECT_ANSWER");
   EXPECT_EQ(theLanguage.GetLanguage(), 1);
   EXPECT_EQ(StoredSetting("Language"), "1");  // stored at once
   EXPECT_EQ(Frame().GetTitle(), "NEU - QT/MU50");
@@ -102,7 +112,6 @@ TEST(Language, CommandRebuildsTheViewWhateverTheAnswer) {
 
 TEST(Language, SelectionDialogListsThePresentLanguages) {
   StartApp({"gef", {}, ""});
-  unsetenv("QT40_UISELECT_ANSWER");
   std::vector<std::string> entries;
   OnNextModal([&](wxDialog& dialog) {
     for (wxWindow* child : dialog.GetChildren())
