@@ -112,7 +112,6 @@ using namespace qt40::uiselect;
 
 extern "C" int LanguageSelectDialog(void*, void* parentWindow, int* index, int mask) {
   if (!index) return 0;
-
   std::unique_ptr<qt40::CResourceModule> module = ReadTextModule(*index, mask);
   const std::vector<CLanguageChoice> choices = ListFrom(mask, module.get());
   const std::string command = module ? module->LoadString(kLanguageCommandString) : std::string();
