@@ -2,10 +2,14 @@
 
 #include <sys/time.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <ctime>
 
 #include "app/Language.h"
+#include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/TextEscape.h"
 #include "drivers/link/FrameTrace.h"
@@ -43,6 +47,16 @@ std::string FileErrorText(unsigned id, const std::string& path) {
   std::string text = LoadResString(id);
   if (text.empty()) return "File error " + std::to_string(id) + ": " + path;
   return FormatResText(text, path);
+}
+
+int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return exitStatus;
+  const int error = errno;
+  frontEnd.WriteLine(std::string("Standard output could not be written") +
+                     (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".");
+  return kExitFile;
 }
 
 std::string TraceTimeStamp() {

@@ -37,6 +37,10 @@ private:
   bool m_bEnabled;
 };
 
+// Flushes standard output: exitStatus when all of it was written, else a
+// message and the file error status (a full disk must not read as success).
+int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus);
+
 // "hh:mm:ss.mmm" of the local time, locale-free.
 std::string TraceTimeStamp();
 

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProjectDiff.h"
@@ -18,8 +19,7 @@ int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontE
   bool differ = WriteProjectDiff(differences, a.m_fileProject, b.m_fileProject,
                                  CDiffOptions{options.bRevealPassword});
   if (differ) std::cout << "--- " << options.strFileA << "\n+++ " << options.strFileB << '\n' << differences.str();
-  std::cout.flush();
-  return differ ? kExitDifferent : kExitOk;
+  return FinishStandardOutput(frontEnd, differ ? kExitDifferent : kExitOk);
 }
 
 }  // namespace qt40::cli

@@ -25,8 +25,7 @@ int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
   frontEnd.FinishProgress();
   if (status != 0) return ExitStatusFromProcedure(status);
   WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
-  std::cout.flush();
-  return kExitOk;
+  return FinishStandardOutput(frontEnd, kExitOk);
 }
 
 }  // namespace qt40::cli

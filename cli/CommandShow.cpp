@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProjectFileLoad.h"
@@ -16,8 +17,7 @@ int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd) {
     WriteProjectJson(std::cout, mu50.m_fileProject, report);
   else
     WriteProjectText(std::cout, mu50.m_fileProject, report);
-  std::cout.flush();
-  return std::cout ? kExitOk : kExitFile;
+  return FinishStandardOutput(frontEnd, kExitOk);
 }
 
 }  // namespace qt40::cli

@@ -64,17 +64,23 @@ bool ParsePortText(const std::string& text, CPortChoice& choice) {
   return false;
 }
 
-std::string ComPortPath(int port) {
+std::string StoredComPortPath(int port) {
   std::string path = SettingsStore().GetProfileString(kPortsSection, ComName(port));
   size_t begin = path.find_first_not_of(" \t");
   size_t end = path.find_last_not_of(" \t");
-  path = begin == std::string::npos ? std::string() : path.substr(begin, end - begin + 1);
+  return begin == std::string::npos ? std::string() : path.substr(begin, end - begin + 1);
+}
+
+std::string ComPortPath(int port) {
+  std::string path = StoredComPortPath(port);
   return path.empty() ? "/dev/ttyS" + std::to_string(port) : path;
 }
 
 int16_t PortForDevicePath(const std::string& path) {
   for (int port = 0; port < kComPortCount; ++port)
     if (ComPortPath(port) == path) return static_cast<int16_t>(port);
+  for (int port = 0; port < kComPortCount; ++port)
+    if (StoredComPortPath(port).empty()) return static_cast<int16_t>(port);
   return 0;
 }
 
@@ -106,10 +112,21 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (options.nAddress >= 0) communication.Address = static_cast<int16_t>(options.nAddress);
   communication.DataBits = communication.ComType != 0 ? 8 : 7;
   communication.DownloadAddress = downloadAddress;
+  if (communication.ComType != 0 && communication.Address == 0) {
+    error = "With Modbus the device address runs from 1 to 99 (0 is the broadcast, which no "
+            "device answers): give --address.";
+    return kExitUsage;
+  }
 
   if (options.bSaveSettings) {
-    if (!devicePath.empty() && ComPortPath(communication.ComPort) != devicePath)
-      store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
+    const bool newPath = !devicePath.empty() && ComPortPath(communication.ComPort) != devicePath;
+    // A COM port the user has given another device keeps it.
+    if (newPath && !StoredComPortPath(communication.ComPort).empty()) {
+      error = "Settings not saved: COM1 ... COM8 all name other devices in the settings; give "
+              "one of them with --port, or change its path in section [Ports].";
+      return kExitUsage;
+    }
+    if (newPath) store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
     WriteExitSettings(communication, CliLanguage().GetLanguage());
   }
   return 0;

@@ -33,11 +33,14 @@ struct CPortChoice {
 bool ParsePortText(const std::string& text, CPortChoice& choice);
 
 // The port number under which a device path is reached: the COM port that is
-// already mapped to it, else COM1.
+// already mapped to it, else the first whose path the user has not set (one
+// given to another device is never taken over), else COM1 for this run only.
 int16_t PortForDevicePath(const std::string& path);
 // The device path of COM1..COM8 (port 0..7): section "Ports" of the settings
 // store, else /dev/ttyS<n>.
 std::string ComPortPath(int port);
+// The path section "Ports" holds for COM1..COM8, empty when none is set.
+std::string StoredComPortPath(int port);
 
 // Fills the channel's settings from the store, then from the options;
 // DataBits follows the protocol. Writes them to the store with

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -251,10 +252,30 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
   EXPECT_EQ(Qt40({"info"}, simAt1).exitStatus, kExitOk);
 }
 
+TEST_F(CliCommands, SavedDevicePathNeverTakesOverAnotherDevicesPort) {
+  const std::string folder = m_folder.Path() + "/config/Orvanto GmbH";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string ini = folder + "/QT40_new.ini";
+  {
+    FILE* f = fopen(ini.c_str(), "w");
+    fputs("[Ports]\nCOM1=/dev/ttyUSB0\n", f);
+    fclose(f);
+  }
+  CSimProcess sim({});
+  ASSERT_EQ(Qt40({"info", "--port", sim.Path(), "--save-settings"}).exitStatus, kExitOk);
+  const std::string stored = ReadText(ini);
+  EXPECT_NE(stored.find("COM1=/dev/ttyUSB0"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("COM2=" + sim.Path()), std::string::npos) << stored;
+  EXPECT_NE(stored.find("ComPort=1"), std::string::npos) << stored;
+}
+
 TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(Qt40({}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--port", "LPT1"}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--baud", "1234"}).exitStatus, kExitUsage);
+  CRunResult broadcast = Qt40({"info", "--protocol", "modbus", "--address", "0"});
+  EXPECT_EQ(broadcast.exitStatus, kExitUsage);
+  EXPECT_NE(broadcast.err.find("give --address"), std::string::npos) << broadcast.err;
   EXPECT_EQ(Qt40({"upload"}).exitStatus, kExitUsage);
   CRunResult help = Qt40({"upload", "--help"});
   EXPECT_EQ(help.exitStatus, kExitOk);
@@ -271,6 +292,22 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(bad.exitStatus, kExitFile);
   EXPECT_NE(bad.err.find("Unexpected file format."), std::string::npos) << bad.err;
   EXPECT_EQ(Qt40({"show", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
+
+  // Output that cannot be written is a failure, not "equal" or success.
+  ASSERT_EQ(Qt40({"upload", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
+  CMU50 mu50;
+  int valid = 0;
+  ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
+  mu50.m_fileProject.m_paramsSystem.push_back("99,0,35=1");
+  ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
+  for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info"}) {
+    const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
+                             "/config' '" + std::getenv("QT40_BIN_DIR") + "/qt40' " + command +
+                             " >/dev/full 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), kExitFile) << command;
+  }
   EXPECT_EQ(Qt40({"download", "--port", "SIM", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
 }
 
