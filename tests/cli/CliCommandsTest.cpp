@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "ProcessRunner.h"
@@ -254,7 +255,7 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
 
 TEST_F(CliCommands, SavedDevicePathNeverTakesOverAnotherDevicesPort) {
   const std::string folder = m_folder.Path() + "/config/Orvanto GmbH";
-  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  std::filesystem::create_directories(folder);
   const std::string ini = folder + "/QT40_new.ini";
   {
     FILE* f = fopen(ini.c_str(), "w");
