@@ -15,6 +15,7 @@
 #include "document/QT40View.h"
 #include "platform/ResourceSource.h"
 #include "platform/SettingsStore.h"
+#include "sim/SimulatedPorts.h"
 
 using namespace qt40;
 
@@ -59,6 +60,7 @@ bool CQT40App::OnInit() {
   m_bExitSettingsWritten = false;
   m_strFileToOpen.clear();
   SetFrontEnd(&m_frontEnd);
+  mu50::RegisterSimulatedPorts();
   if (InitInstance()) return true;
   // wx runs no exit step after a failed start; the settings are still written.
   if (CMainFrame* frame = MainFrame()) {

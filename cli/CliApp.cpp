@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "platform/FrontEnd.h"
+#include "sim/SimulatedPorts.h"
 
 namespace qt40::cli {
 namespace {
@@ -33,6 +34,7 @@ int RunCli(int argc, char** argv) {
   // Numbers on the output never follow the user's locale.
   std::cout.imbue(std::locale::classic());
   std::cerr.imbue(std::locale::classic());
+  mu50::RegisterSimulatedPorts();
 
   CLI::App app{"qt40: identity, upload and download of MU50 devices, and a readable view of "
                "project files (.bdg)."};

@@ -10,13 +10,15 @@
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
 #include "comm/Communication.h"
+#include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
 #include "platform/SettingsStore.h"
+#include "sim/SimulatedPorts.h"
 
 namespace qt40::cli {
 namespace {
 
-constexpr int16_t kSimPort = 9;
+constexpr int16_t kSimPort = mu50::kSimIso1745Port;
 constexpr int kComPortCount = 8;
 constexpr const char* kPortsSection = "Ports";
 
@@ -49,8 +51,9 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
 
 bool ParsePortText(const std::string& text, CPortChoice& choice) {
   std::string lower = Lower(text);
-  if (lower == "sim") {
-    choice = {kSimPort, {}};
+  // A name a port provider serves ("SIM").
+  if (std::optional<uint32_t> port = PortOfName(text)) {
+    choice = {static_cast<int16_t>(*port), {}};
     return true;
   }
   if (lower.size() == 4 && lower.compare(0, 3, "com") == 0 && lower[3] >= '1' && lower[3] <= '8') {

@@ -28,8 +28,14 @@ endfunction()
 
 # A GoogleTest binary registered with CTest; tests run in the bin folder so
 # that everything the program loads from beside itself is found.
+# SIMULATED_PORTS: the binary reaches "SIM/MU50" without a front end that
+# would register it.
 function(qt40_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SIMULATED_PORTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(T_SIMULATED_PORTS)
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/SimulatedPortsAtStart.cpp)
+    list(APPEND T_LIBS qt40sim)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests

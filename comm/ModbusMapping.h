@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "comm/ModbusTables.h"
+#include "protocol/ModbusTables.h"
 
 class CCommunication;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "comm/ModbusTables.h"
-#include "drivers/fldcom/RtuFrame.h"
+#include "protocol/ModbusTables.h"
+#include "protocol/RtuFrame.h"
 #include "sim/LineIo.h"
 #include "sim/SimDevice.h"
 #include "sim/SimServers.h"

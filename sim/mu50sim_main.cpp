@@ -10,11 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#if QT40_SIM_PROJECT_FILES
+#include "drivers/link/SerialPort.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
-#endif
-#include "drivers/link/SerialPort.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
@@ -29,7 +27,6 @@ void RequestStop(int) { g_stop = true; }
 // The engineering of a project file: its seven lists in file order, as a
 // download would write them.
 bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::string& error) {
-#if QT40_SIM_PROJECT_FILES
   CMU50 mu50;
   int valid = 0;
   if (unsigned id = LoadProjectFile(path, mu50, valid); id != 0) {
@@ -44,11 +41,6 @@ bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::str
     texts.insert(texts.end(), list->begin(), list->end());
   device.LoadTexts(texts);
   return true;
-#else
-  (void)device;
-  error = path + ": this build reads no project files";
-  return false;
-#endif
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "drivers/fldcom/FcStatus.h"
-#include "drivers/fldcom/RtuFrame.h"
+#include "protocol/RtuFrame.h"
 #include "drivers/link/FrameTrace.h"
-#include "drivers/link/PortMap.h"
+#include "drivers/link/LineProviders.h"
+#include "drivers/link/NeverDestroyed.h"
 #include "drivers/link/SerialPort.h"
-#include "sim/InProcessDevice.h"
 
 namespace {
 
@@ -36,39 +36,51 @@ constexpr uint32_t kMaxReadRegisters = MODBUS_MAX_READ_REGISTERS;
 constexpr uint32_t kMaxWriteRegisters = MODBUS_MAX_WRITE_REGISTERS;
 constexpr size_t kBlockAnswerArea = 256;
 
+// The line belongs to its CLine: libmodbus only borrows the descriptor, so
+// the context is freed without letting libmodbus close it.
 struct CContextDeleter {
   void operator()(modbus_t* context) const {
-    modbus_close(context);
+    modbus_set_socket(context, -1);
     modbus_free(context);
   }
 };
 using ContextPtr = std::unique_ptr<modbus_t, CContextDeleter>;
 
 struct CFcPort {
-  ContextPtr m_xContext;
+  std::unique_ptr<qt40::CLine> m_pLine;
+  ContextPtr m_xContext;  // after the line: gone before it
   int m_nTimeoutMs = kDefaultTimeoutMs;
   std::mutex m_xMutex;  // one exchange on the line at a time
 };
 
-// At namespace scope, so that the open ports outlive the program's own
-// globals: the channel's destructor closes its port at the very end.
-std::mutex g_portsMutex;
-std::map<uint32_t, std::shared_ptr<CFcPort>> g_ports;
-uint32_t g_nextHandle = 1;
-std::map<uint32_t, std::shared_ptr<CFcPort>>& Ports() { return g_ports; }
+struct CPortTable {
+  std::mutex mutex;
+  std::map<uint32_t, std::shared_ptr<CFcPort>> ports;
+  uint32_t nextHandle = 1;
+};
+CPortTable& Table() { return qt40::NeverDestroyed<CPortTable>(); }
 
 std::shared_ptr<CFcPort> FindPort(uint32_t handle) {
-  std::lock_guard lock(g_portsMutex);
-  auto it = Ports().find(handle);
-  return it == Ports().end() ? nullptr : it->second;
+  std::lock_guard lock(Table().mutex);
+  auto it = Table().ports.find(handle);
+  return it == Table().ports.end() ? nullptr : it->second;
 }
 
-char ParityLetter(uint32_t parity) {
+qt40::Parity ParityOf(uint32_t parity) {
   switch (parity) {
-    case 0: return 'N';
-    case 1: return 'O';
-    default: return 'E';
+    case 0: return qt40::Parity::None;
+    case 1: return qt40::Parity::Odd;
+    default: return qt40::Parity::Even;
   }
+}
+
+char ParityLetter(qt40::Parity parity) {
+  switch (parity) {
+    case qt40::Parity::None: return 'N';
+    case qt40::Parity::Odd: return 'O';
+    case qt40::Parity::Even: break;
+  }
+  return 'E';
 }
 
 void Trace(FrameDirection direction, std::vector<uint8_t> frame) {
@@ -117,46 +129,42 @@ uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t data
                     uint32_t stopBits, uint32_t /*flag: nothing is ever repeated on this link*/,
                     int32_t timeoutMs) {
   qt40::ClearPortOpenError();
-  const std::optional<qt40::CPortTarget> target = qt40::ResolvePort(port);
-  if (!target) return 0;
-  const std::string path = target->simulated ? mu50::OpenInProcessLine(true) : target->devicePath;
-  if (path.empty()) return 0;
-
-  ContextPtr context(modbus_new_rtu(path.c_str(), static_cast<int>(baud), ParityLetter(parity),
-                                    dataBits >= 5 && dataBits <= 8 ? static_cast<int>(dataBits) : 8,
-                                    stopBits == 2 ? 2 : 1));
-  if (!context) return 0;
+  const qt40::CLineSettings settings{qt40::LineProtocol::Modbus, static_cast<int>(baud),
+                                     dataBits >= 5 && dataBits <= 8 ? static_cast<int>(dataBits) : 8,
+                                     ParityOf(parity), stopBits == 2 ? 2 : 1};
   auto port_ = std::make_shared<CFcPort>();
+  if (qt40::OpenPortLine(port, settings, port_->m_pLine) != 0) return 0;
+
+  // libmodbus carries the frames on the line opened here: its RTU context
+  // takes the descriptor as it is and is never asked to open or close it.
+  ContextPtr context(modbus_new_rtu(port_->m_pLine->Path().c_str(), settings.baud,
+                                    ParityLetter(settings.parity), settings.dataBits, settings.stopBits));
+  if (!context) return 0;
+  modbus_set_socket(context.get(), port_->m_pLine->Fd());
   port_->m_nTimeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
   modbus_set_response_timeout(context.get(), static_cast<uint32_t>(port_->m_nTimeoutMs / 1000),
                               static_cast<uint32_t>(port_->m_nTimeoutMs % 1000) * 1000);
-  if (modbus_connect(context.get()) != 0) {
-    qt40::NotePortOpenError(path, errno);
-    // modbus_close on a context that never connected is harmless.
-    return 0;
-  }
-  qt40::NotePortOpenError(path, 0);
-  qt40::RequestLowLatency(modbus_get_socket(context.get()));
   port_->m_xContext = std::move(context);
 
-  std::lock_guard lock(g_portsMutex);
-  uint32_t handle = g_nextHandle++;
-  if (handle == 0) handle = g_nextHandle++;
-  Ports()[handle] = std::move(port_);
+  std::lock_guard lock(Table().mutex);
+  uint32_t handle = Table().nextHandle++;
+  if (handle == 0) handle = Table().nextHandle++;
+  Table().ports[handle] = std::move(port_);
   return handle;
 }
 
 uint16_t FcClosePort(uint32_t handle) {
   std::shared_ptr<CFcPort> port;
   {
-    std::lock_guard lock(g_portsMutex);
-    auto it = Ports().find(handle);
-    if (it == Ports().end()) return qt40::FC_ERR_HANDLE;
+    std::lock_guard lock(Table().mutex);
+    auto it = Table().ports.find(handle);
+    if (it == Table().ports.end()) return qt40::FC_ERR_HANDLE;
     port = std::move(it->second);
-    Ports().erase(it);
+    Table().ports.erase(it);
   }
   std::lock_guard lock(port->m_xMutex);
   port->m_xContext.reset();
+  port->m_pLine.reset();
   return 0;
 }
 

@@ -32,15 +32,15 @@ bool StoreAnswer(const std::string& text, char* answer, size_t bufferSize, int16
 
 }  // namespace
 
-CIsoPort::CIsoPort(CSerialPort port, uint32_t baud, uint32_t flag, uint32_t timeoutMs)
-    : m_port(std::move(port)),
+CIsoPort::CIsoPort(std::unique_ptr<CLine> line, uint32_t baud, uint32_t flag, uint32_t timeoutMs)
+    : m_pLine(std::move(line)),
       m_nBaud(baud),
       m_bRepeat(flag != 0),
       m_nTimeoutMs(static_cast<int>(std::min<uint32_t>(timeoutMs, 600000))) {}
 
 bool CIsoPort::Send(const std::string& bytes) {
   TraceFrame(FrameDirection::Sent, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  return m_port.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return m_pLine->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
@@ -48,7 +48,7 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
   using Clock = std::chrono::steady_clock;
   StoreAnswer({}, answer, bufferSize, answerLength);
   // Whatever arrived late for an earlier request does not answer this one.
-  m_port.DiscardInput();
+  m_pLine->DiscardInput();
   if (!Send(BuildIsoFrame(request ? request : ""))) return ISO_ERR_IO;
 
   CIsoFrameReader reader(kMaxAnswerText);
@@ -58,7 +58,7 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return ISO_ERR_TIMEOUT;
-    int got = m_port.Read(chunk, sizeof chunk, static_cast<int>(left.count()));
+    int got = m_pLine->Read(chunk, sizeof chunk, static_cast<int>(left.count()));
     if (got < 0) return ISO_ERR_IO;
     size_t offset = 0;
     while (offset < static_cast<size_t>(got)) {
@@ -84,7 +84,7 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
           // repeat anything (the password exchange).
           if (!m_bRepeat || ++badAnswers >= kMaxBadAnswers) return ISO_ERR_BCC;
           reader.Reset();
-          m_port.DiscardInput();
+          m_pLine->DiscardInput();
           offset = static_cast<size_t>(got);
           if (!Send(std::string(1, static_cast<char>(kNak)))) return ISO_ERR_IO;
           deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);

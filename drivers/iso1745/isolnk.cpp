@@ -6,8 +6,9 @@
 #include <mutex>
 
 #include "drivers/iso1745/IsoPort.h"
-#include "drivers/link/PortMap.h"
-#include "sim/InProcessDevice.h"
+#include "drivers/link/LineProviders.h"
+#include "drivers/link/NeverDestroyed.h"
+#include "drivers/link/SerialPort.h"
 
 namespace {
 
@@ -18,16 +19,12 @@ struct COpenLine {
   std::shared_ptr<CIsoPort> line;
 };
 
-// Never destroyed: the channel may close its line from a global destructor
-// that runs after this library's statics would be gone.
-std::mutex& TableMutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-std::map<int16_t, COpenLine>& Lines() {
-  static auto* lines = new std::map<int16_t, COpenLine>;
-  return *lines;
-}
+struct CLineTable {
+  std::mutex mutex;
+  std::map<int16_t, COpenLine> lines;
+};
+std::mutex& TableMutex() { return qt40::NeverDestroyed<CLineTable>().mutex; }
+std::map<int16_t, COpenLine>& Lines() { return qt40::NeverDestroyed<CLineTable>().lines; }
 
 int16_t FreeHandle() {
   static int16_t next = 0;
@@ -46,19 +43,16 @@ int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag,
                 uint32_t timeoutMs, int16_t* handle) {
   qt40::ClearPortOpenError();
   if (!handle) return ISO_ERR_HANDLE;
-  auto target = qt40::ResolvePort(port);
-  if (!target) return ISO_ERR_PORT;
-  std::string path = target->simulated ? mu50::OpenInProcessLine(false) : target->devicePath;
-  if (path.empty()) return ISO_ERR_PORT;
   if (baud == 0 || baud > 4000000) return ISO_ERR_PORT;
-  int bits = dataBits == 8 ? 8 : 7;
-  qt40::CSerialPort serial;
-  if (serial.Open(path, static_cast<int>(baud), bits, qt40::Parity::Even) != 0) return ISO_ERR_PORT;
+  const qt40::CLineSettings settings{qt40::LineProtocol::Iso1745, static_cast<int>(baud),
+                                     dataBits == 8 ? 8 : 7, qt40::Parity::Even};
+  std::unique_ptr<qt40::CLine> line;
+  if (qt40::OpenPortLine(port, settings, line) != 0) return ISO_ERR_PORT;
 
   std::lock_guard lock(TableMutex());
   int16_t id = FreeHandle();
   if (id < 0) return ISO_ERR_PORT;
-  Lines()[id] = COpenLine{port, std::make_shared<CIsoPort>(std::move(serial), baud, flag, timeoutMs)};
+  Lines()[id] = COpenLine{port, std::make_shared<CIsoPort>(std::move(line), baud, flag, timeoutMs)};
   *handle = id;
   return 0;
 }
@@ -92,7 +86,7 @@ int16_t IsoPortQuery(uint32_t port) {
   std::lock_guard lock(TableMutex());
   for (const auto& [id, open] : Lines()) {
     if (open.port != port) continue;
-    int current = open.line->Port().CurrentBaudrate();
+    int current = open.line->Line().CurrentBaudrate();
     return current == 0 || current == static_cast<int>(open.line->Baudrate()) ? 1 : 0;
   }
   return 1;

@@ -12,8 +12,6 @@
 namespace qt40 {
 namespace {
 
-constexpr uint32_t kIsoSimPort = 9;
-constexpr uint32_t kModbusSimPort = 18;
 constexpr uint32_t kComPorts = 8;
 
 std::mutex& PathMutex() {
@@ -60,17 +58,18 @@ std::string ConfiguredComPath(uint32_t port) {
 
 }  // namespace
 
-std::optional<CPortTarget> ResolvePort(uint32_t port) {
-  {
-    std::lock_guard lock(PathMutex());
-    auto it = PathOverrides().find(port);
-    if (it != PathOverrides().end()) return CPortTarget{false, it->second};
-  }
-  if (port == kIsoSimPort || port == kModbusSimPort) return CPortTarget{true, {}};
+std::optional<std::string> PortPathOverride(uint32_t port) {
+  std::lock_guard lock(PathMutex());
+  auto it = PathOverrides().find(port);
+  if (it == PathOverrides().end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> ComPortDevicePath(uint32_t port) {
   if (port >= kComPorts) return std::nullopt;
   std::string path = ConfiguredComPath(port);
   if (path.empty()) path = "/dev/ttyS" + std::to_string(port);
-  return CPortTarget{false, path};
+  return path;
 }
 
 void SetPortPath(uint32_t port, const std::string& path) {

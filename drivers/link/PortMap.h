@@ -1,6 +1,8 @@
 #pragma once
-// Port numbers of the channel to what they reach: COM1..COM8 (0..7) to device
-// paths, 9 (ISO 1745) and 18 (Modbus) to the built-in simulated device.
+// Port numbers of the channel to device paths: COM1..COM8 (0..7) from the
+// settings, and any port to a path the command-line tool hands over. Ports
+// with a provider of their own (the simulated device) are the line
+// providers' business.
 
 #include <cstdint>
 #include <optional>
@@ -8,15 +10,12 @@
 
 namespace qt40 {
 
-struct CPortTarget {
-  bool simulated = false;   // the built-in "SIM/MU50" device
-  std::string devicePath;   // the serial device otherwise
-};
+// The path handed over with SetPortPath for port, if any.
+std::optional<std::string> PortPathOverride(uint32_t port);
 
-// Settings section "Ports", values "COM1".."COM8" when present, else
-// /dev/ttyS0../dev/ttyS7; a path set with SetPortPath wins. nullopt for a port
-// number that reaches nothing.
-std::optional<CPortTarget> ResolvePort(uint32_t port);
+// COM1..COM8: settings section "Ports", values "COM1".."COM8" when present,
+// else /dev/ttyS0../dev/ttyS7; nullopt for any other port number.
+std::optional<std::string> ComPortDevicePath(uint32_t port);
 
 // Lets the command-line tool hand a device path for a port number
 // (an empty path removes it).

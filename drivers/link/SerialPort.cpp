@@ -124,7 +124,7 @@ CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
   return *this;
 }
 
-int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity parity) {
+int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits) {
   Close();
   // Fail early on what cannot be opened at all, with the reason the system
   // gives (libserialport does not tell a missing device from a forbidden one).
@@ -135,7 +135,7 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   }
   sp_port* port = nullptr;
   if (sp_get_port_by_name(path.c_str(), &port) != SP_OK) {
-    int error = OpenWithTermios(path, baud, dataBits, parity);
+    int error = OpenWithTermios(path, baud, dataBits, parity, stopBits);
     NotePortOpenError(path, error);
     return error;
   }
@@ -147,7 +147,7 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   }
   bool configured = sp_set_baudrate(port, baud) == SP_OK && sp_set_bits(port, dataBits) == SP_OK &&
                     sp_set_parity(port, ToSpParity(parity)) == SP_OK &&
-                    sp_set_stopbits(port, 1) == SP_OK &&
+                    sp_set_stopbits(port, stopBits == 2 ? 2 : 1) == SP_OK &&
                     sp_set_flowcontrol(port, SP_FLOWCONTROL_NONE) == SP_OK;
   int fd = -1;
   if (!configured || sp_get_port_handle(port, &fd) != SP_OK || fd < 0) {
@@ -167,7 +167,8 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   return 0;
 }
 
-int CSerialPort::OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity) {
+int CSerialPort::OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity,
+                                 int stopBits) {
   speed_t speed = ToSpeed(baud);
   if (speed == 0) return EINVAL;
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -183,7 +184,7 @@ int CSerialPort::OpenWithTermios(const std::string& path, int baud, int dataBits
   bool pseudo = fstat(fd, &info) == 0 && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
   cfmakeraw(&settings);
   settings.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
-  settings.c_cflag |= (dataBits == 8 || pseudo ? CS8 : CS7) | CLOCAL | CREAD;
+  settings.c_cflag |= (dataBits == 8 || pseudo ? CS8 : CS7) | CLOCAL | CREAD | (stopBits == 2 ? CSTOPB : 0);
   if (parity != Parity::None && !pseudo)
     settings.c_cflag |= PARENB | (parity == Parity::Odd ? PARODD : 0);
   settings.c_iflag &= ~(IXON | IXOFF | IXANY);

@@ -8,44 +8,38 @@
 #include <cstdint>
 #include <string>
 
+#include "drivers/link/Line.h"
+
 struct sp_port;
 
 namespace qt40 {
 
-enum class Parity { None, Odd, Even };
-
-class CSerialPort {
+class CSerialPort final : public CLine {
 public:
   CSerialPort() = default;
-  ~CSerialPort();
+  ~CSerialPort() override;
   CSerialPort(const CSerialPort&) = delete;
   CSerialPort& operator=(const CSerialPort&) = delete;
   CSerialPort(CSerialPort&& other) noexcept;
   CSerialPort& operator=(CSerialPort&& other) noexcept;
 
-  // Opens the device at baud with dataBits, parity and one stop bit, no flow
-  // control, and asks for low-latency reception (a refusal is ignored).
+  // Opens the device at baud with dataBits, parity and stopBits (1 or 2), no
+  // flow control, and asks for low-latency reception (a refusal is ignored).
   // Returns 0, else the errno of the failure (also noted for
   // LastPortErrorText).
-  int Open(const std::string& path, int baud, int dataBits, Parity parity);
+  int Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits = 1);
   void Close();
   bool IsOpen() const { return m_nFd >= 0; }
-  const std::string& Path() const { return m_strPath; }
-  // The descriptor, for callers that poll; -1 when closed.
-  int Fd() const { return m_nFd; }
+  const std::string& Path() const override { return m_strPath; }
+  int Fd() const override { return m_nFd; }
 
-  // Writes every byte and waits until they have left; false on failure.
-  bool Write(const uint8_t* bytes, size_t count);
-  // Waits at most timeoutMs for bytes; returns their count (up to capacity),
-  // 0 when none came, -1 when the line failed.
-  int Read(uint8_t* bytes, size_t capacity, int timeoutMs);
-  // Drops whatever has been received and not read.
-  void DiscardInput();
-  // The speed the line runs at now, 0 when unknown.
-  int CurrentBaudrate() const;
+  bool Write(const uint8_t* bytes, size_t count) override;
+  int Read(uint8_t* bytes, size_t capacity, int timeoutMs) override;
+  void DiscardInput() override;
+  int CurrentBaudrate() const override;
 
 private:
-  int OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity);
+  int OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity, int stopBits);
 
   sp_port* m_pPort = nullptr;  // set for a port libserialport opened
   int m_nFd = -1;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "drivers/fldcom/RtuFrame.h"
+#include "protocol/RtuFrame.h"
 
 namespace {
 

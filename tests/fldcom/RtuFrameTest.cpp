@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "drivers/fldcom/RtuFrame.h"
+#include "protocol/RtuFrame.h"
 
 namespace {
 

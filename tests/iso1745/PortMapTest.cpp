@@ -8,8 +8,10 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
+#include "sim/SimulatedPorts.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   std::string saved = old ? old : "";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  mu50::RegisterSimulatedPorts();
 
   struct CCase {
     uint32_t port;
@@ -45,17 +48,17 @@ TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
     auto target = qt40::ResolvePort(c.port);
     ASSERT_EQ(target.has_value(), c.reaches) << c.port;
     if (!target) continue;
-    EXPECT_EQ(target->simulated, c.simulated) << c.port;
+    EXPECT_EQ(target->provided, c.simulated) << c.port;
     EXPECT_EQ(target->devicePath, c.path) << c.port;
   }
   qt40::SetPortPath(1, "/tmp/line");
   qt40::SetPortPath(9, "/tmp/other");
   EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/tmp/line");
-  EXPECT_FALSE(qt40::ResolvePort(9)->simulated) << "a path handed over wins";
+  EXPECT_FALSE(qt40::ResolvePort(9)->provided) << "a path handed over wins";
   qt40::SetPortPath(1, "");
   qt40::SetPortPath(9, "");
   EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/dev/ttyUSB7");
-  EXPECT_TRUE(qt40::ResolvePort(9)->simulated);
+  EXPECT_TRUE(qt40::ResolvePort(9)->provided);
 
   if (old)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -12,13 +12,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "drivers/link/IsoFrame.h"
-#if QT40_SIM_PROJECT_FILES
 #include <filesystem>
 
+#include "drivers/link/IsoFrame.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
-#endif
 
 extern char** environ;
 
@@ -119,7 +117,6 @@ TEST(Mu50sim, InjectedFaultAndRepeatAfterNak) {
   EXPECT_EQ(sim.Exchange(kNak), good) << "a NAK asks for the answer again";
 }
 
-#if QT40_SIM_PROJECT_FILES
 TEST(Mu50sim, PreloadsTheEngineeringOfAProjectFile) {
   CMU50 mu50;
   mu50.m_fileProject.m_structure = {"B4,2,0=93,0,0,0,0,0,0"};
@@ -139,6 +136,5 @@ TEST(Mu50sim, PreloadsTheEngineeringOfAProjectFile) {
   EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU0031,2,1")), qt40::BuildIsoFrame("31=12.500"));
   EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU0072,0,35")), qt40::BuildIsoFrame("72=3"));
 }
-#endif
 
 }  // namespace

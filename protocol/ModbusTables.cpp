@@ -1,4 +1,4 @@
-#include "comm/ModbusTables.h"
+#include "protocol/ModbusTables.h"
 
 #include <cctype>
 #include <charconv>

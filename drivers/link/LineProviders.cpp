@@ -1,0 +1,107 @@
+#include "drivers/link/LineProviders.h"
+
+#include <cctype>
+#include <cerrno>
+#include <mutex>
+
+#include "drivers/link/NeverDestroyed.h"
+#include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
+
+namespace qt40 {
+namespace {
+
+struct CRegistry {
+  std::mutex mutex;
+  std::vector<CLineProvider> providers;
+};
+
+CRegistry& Registry() { return NeverDestroyed<CRegistry>(); }
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+const CLineProvider* FindByPort(const CRegistry& registry, uint32_t port) {
+  for (auto it = registry.providers.rbegin(); it != registry.providers.rend(); ++it)
+    for (uint32_t served : it->ports)
+      if (served == port) return &*it;
+  return nullptr;
+}
+
+const CLineProvider* FindByName(const CRegistry& registry, const std::string& name) {
+  for (auto it = registry.providers.rbegin(); it != registry.providers.rend(); ++it)
+    for (const std::string& served : it->names)
+      if (SameName(served, name)) return &*it;
+  return nullptr;
+}
+
+int OpenSerialDevice(const std::string& path, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+  auto serial = std::make_unique<CSerialPort>();
+  const int error = serial->Open(path, settings.baud, settings.dataBits, settings.parity, settings.stopBits);
+  if (error == 0) line = std::move(serial);
+  return error;
+}
+
+}  // namespace
+
+void RegisterLineProvider(CLineProvider provider) {
+  CRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.providers.push_back(std::move(provider));
+}
+
+bool HasPortProvider(uint32_t port) {
+  CRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  return FindByPort(registry, port) != nullptr;
+}
+
+std::optional<uint32_t> PortOfName(const std::string& name) {
+  CRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const CLineProvider* provider = FindByName(registry, name);
+  if (!provider || provider->ports.empty()) return std::nullopt;
+  return provider->ports.front();
+}
+
+std::optional<CPortTarget> ResolvePort(uint32_t port) {
+  // A path the user handed over for a port wins over what it serves otherwise.
+  if (std::optional<std::string> path = PortPathOverride(port)) return CPortTarget{false, *path};
+  if (HasPortProvider(port)) return CPortTarget{true, {}};
+  if (std::optional<std::string> path = ComPortDevicePath(port)) return CPortTarget{false, *path};
+  return std::nullopt;
+}
+
+int OpenPortLine(uint32_t port, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+  line.reset();
+  const std::optional<CPortTarget> target = ResolvePort(port);
+  if (!target) return ENODEV;
+  if (!target->provided) return OpenNamedLine(target->devicePath, settings, line);
+  LineOpener open;
+  {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (const CLineProvider* provider = FindByPort(registry, port)) open = provider->open;
+  }
+  // The opener runs outside the lock: it may take its time (start a served line).
+  return open ? open(std::to_string(port), settings, line) : ENODEV;
+}
+
+int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+  line.reset();
+  LineOpener open;
+  {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (const CLineProvider* provider = FindByName(registry, name)) open = provider->open;
+  }
+  if (open) return open(name, settings, line);
+  return OpenSerialDevice(name, settings, line);
+}
+
+}  // namespace qt40
