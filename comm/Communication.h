@@ -3,11 +3,15 @@
 // driver or, through the Modbus mapping, the Modbus driver.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "comm/ChannelBackend.h"
+#include "comm/ChannelStatus.h"
 
 class CCommunication {
 public:
-  CCommunication() = default;
+  CCommunication();
   virtual ~CCommunication();
   CCommunication(const CCommunication&) = delete;
   CCommunication& operator=(const CCommunication&) = delete;
@@ -36,6 +40,18 @@ public:
   int Request(const char* command, std::string& answer, int blockIndex);
   void GetErrorText(std::string& text, int status) const;
   void ShowError(int status) const;
+
+  // The settings fields a backend needs for one call.
+  CLinkSettings LinkSettings() const;
+
+private:
+  // The backend Open chose; without an Open, the one ComType names. Forgotten
+  // once Close has let go of the port, so the next command chooses afresh.
+  CChannelBackend& Backend();
+
+  std::unique_ptr<CChannelBackend> m_pIso1745;
+  std::unique_ptr<CChannelBackend> m_pModbus;
+  CChannelBackend* m_pBackend = nullptr;
 };
 
 // The one channel of the program.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "comm/Communication.h"
+#include "comm/ChannelStatus.h"
 #include "drivers/fldcom/fldcom.h"
 
 namespace {
@@ -17,13 +17,13 @@ constexpr int kBlockAnswerArea = 256;
 // Raises the channel's re-entrance guard for the span of one driver call.
 class CBusyScope {
 public:
-  explicit CBusyScope(CCommunication& channel) : m_xChannel(channel) { m_xChannel.Busy = 1; }
-  ~CBusyScope() { m_xChannel.Busy = 0; }
+  explicit CBusyScope(int32_t& busy) : m_nBusy(busy) { m_nBusy = 1; }
+  ~CBusyScope() { m_nBusy = 0; }
   CBusyScope(const CBusyScope&) = delete;
   CBusyScope& operator=(const CBusyScope&) = delete;
 
 private:
-  CCommunication& m_xChannel;
+  int32_t& m_nBusy;
 };
 
 const char* SkipBlanks(const char* p) {
@@ -99,29 +99,9 @@ std::string HexCode(int code, bool upper) {
 }
 
 int PutAnswer(const std::string& text, char* answer, int bufferSize, int16_t* answerLength) {
-  if (static_cast<int>(text.size()) > bufferSize) return -107;
+  if (static_cast<int>(text.size()) > bufferSize) return COMM_ERR_LENGTH;
   std::memcpy(answer, text.c_str(), text.size() + 1);
   if (answerLength) *answerLength = static_cast<int16_t>(text.size());
-  return 0;
-}
-
-// Sends a block text (from its code on) and takes the device's answer into
-// area; words receives the answer's word count.
-int TransferBlock(CCommunication& channel, uint32_t slave, const char* command,
-                  uint8_t area[kBlockAnswerArea], uint8_t& words, uint16_t& driverStatus) {
-  std::string text = command;
-  if (text.size() >= kMaxBlockText) return -3;
-  if (text.size() % 2 != 0) {
-    // Whole words only: a leading zero of the index keeps the request's meaning.
-    size_t first = text.find(',');
-    size_t second = first == std::string::npos ? first : text.find(',', first + 1);
-    if (second == std::string::npos) return -4;
-    text.insert(second + 1, 1, '0');
-  }
-  CBusyScope busy(channel);
-  driverStatus = FcBlockReadWrite(channel.ModbusHandle, slave, 0, 1, 0,
-                                  static_cast<uint32_t>(text.size() / 2),
-                                  reinterpret_cast<const uint8_t*>(text.data()), area, &words);
   return 0;
 }
 
@@ -129,125 +109,172 @@ bool IsBlockText(int code) { return code >= 0xB1 && code <= 0xB4; }
 
 }  // namespace
 
-int OpenModbusPort(CCommunication& channel) {
-  uint16_t port = static_cast<uint16_t>(channel.ComPort);
-  uint16_t flag = channel.DriverFlag;
-  if (channel.ComPort == 9) {
+// One request taken apart: the slave from the address digits, the command
+// after them and what the register tables make of it.
+struct CModbusMapping::CParsedRequest {
+  uint32_t slave = 0;
+  const char* command = nullptr;
+  int reg = 0;  // the device register, 0 for none
+  int code = -1, block = 0, index = 0;
+  int blockIndex = -1;
+};
+
+int CModbusMapping::Open(const CLinkSettings& link) {
+  uint16_t port = static_cast<uint16_t>(link.ComPort);
+  uint16_t flag = link.DriverFlag;
+  if (link.ComPort == 9) {
     port = 18;
     flag = 1;
   }
-  channel.ModbusHandle =
-      FcOpenPort(port, static_cast<uint16_t>(channel.Baudrate), 2, channel.DataBits, 1, flag,
-                 static_cast<int32_t>(channel.TimeOut));
-  return channel.ModbusHandle == 0 ? -6 : 0;
+  m_nHandle = FcOpenPort(port, static_cast<uint16_t>(link.Baudrate), 2, link.DataBits, 1, flag,
+                         static_cast<int32_t>(link.TimeOut));
+  return m_nHandle == 0 ? COMM_ERR_PORT : COMM_OK;
+}
+
+int CModbusMapping::Close() {
+  if (m_nHandle == 0) return COMM_OK;
+  const uint16_t status = FcClosePort(m_nHandle);
+  if (status != 0) return MapModbusError(status, EModbusDirection::Write);
+  m_nHandle = 0;
+  return COMM_OK;
+}
+
+void CModbusMapping::Release() {
+  if (m_nHandle != 0) FcClosePort(m_nHandle);
 }
 
 int MapModbusError(uint16_t driverStatus, EModbusDirection direction) {
   switch (driverStatus) {
-    case FC_ERR_BUSY: return -3;
-    case FC_ERR_TIMEOUT: return -7;
-    case FC_ERR_NAK: return direction == EModbusDirection::Write ? -105 : -108;
-    case FC_ERR_CRC: return -102;
+    case FC_ERR_BUSY: return COMM_ERR_BUSY;
+    case FC_ERR_TIMEOUT: return COMM_ERR_NO_CONNECTION;
+    case FC_ERR_NAK: return direction == EModbusDirection::Write ? COMM_ERR_NAK : COMM_ERR_READ_REFUSED;
+    case FC_ERR_CRC: return COMM_ERR_CRC;
     default: break;
   }
-  if (driverStatus >= 0x2000 && driverStatus <= 0x201F) return -10;
+  if (driverStatus >= 0x2000 && driverStatus <= 0x201F) return COMM_ERR_NOT_READABLE;
   return static_cast<int16_t>(driverStatus);
 }
 
-int ModbusRequest(CCommunication& channel, const char* request, char* answer, int bufferSize,
-                  int16_t* answerLength, int blockIndex) {
-  if (channel.ModbusHandle == 0) OpenModbusPort(channel);
-  if (channel.Busy != 0) return -3;
-  if (!request || std::strlen(request) < 4) return -4;
+// Sends a block text (from its code on) and takes the device's answer into
+// area; words receives the answer's word count.
+int CModbusMapping::TransferBlock(uint32_t slave, const char* command, uint8_t* area, uint8_t& words,
+                                  uint16_t& driverStatus) {
+  std::string text = command;
+  if (text.size() >= kMaxBlockText) return COMM_ERR_BUSY;
+  if (text.size() % 2 != 0) {
+    // Whole words only: a leading zero of the index keeps the request's meaning.
+    size_t first = text.find(',');
+    size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos) return COMM_ERR_BAD_REQUEST;
+    text.insert(second + 1, 1, '0');
+  }
+  CBusyScope busy(m_nBusy);
+  driverStatus = FcBlockReadWrite(m_nHandle, slave, 0, 1, 0, static_cast<uint32_t>(text.size() / 2),
+                                  reinterpret_cast<const uint8_t*>(text.data()), area, &words);
+  return COMM_OK;
+}
 
-  uint32_t slave = 0;
+int CModbusMapping::Request(const CLinkSettings& link, const char* request, char* answer, int bufferSize,
+                            int16_t* answerLength, int blockIndex) {
+  if (m_nHandle == 0) Open(link);
+  if (m_nBusy != 0) return COMM_ERR_BUSY;
+  if (!request || std::strlen(request) < 4) return COMM_ERR_BAD_REQUEST;
+
+  CParsedRequest parsed;
   if (std::isdigit(static_cast<unsigned char>(request[2])) &&
       std::isdigit(static_cast<unsigned char>(request[3])))
-    slave = static_cast<uint32_t>((request[2] - '0') * 10 + (request[3] - '0'));
-  const char* command = request + 4;
+    parsed.slave = static_cast<uint32_t>((request[2] - '0') * 10 + (request[3] - '0'));
+  parsed.command = request + 4;
+  parsed.blockIndex = blockIndex;
+  parsed.reg = FindDeviceRegister(parsed.command, parsed.code, parsed.block, parsed.index);
+  if (parsed.code == -1) return COMM_ERR_BAD_REQUEST;
 
-  int code = -1, block = 0, index = 0;
-  const int p = FindDeviceRegister(command, code, block, index);
-  if (code == -1) return -4;
+  if (std::strchr(parsed.command, '=')) return Write(parsed, answer, bufferSize, answerLength);
+  return Read(parsed, answer, bufferSize, answerLength);
+}
 
-  if (std::strchr(command, '=')) {
-    uint16_t status = 0;
-    if (p != 0) {
-      uint16_t word = 0;
-      if (!ReadWordValue(command, word)) return -2;
-      const uint8_t bytes[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-      CBusyScope busy(channel);
-      status = FcWrite(channel.ModbusHandle, slave, static_cast<uint32_t>(p), 1, bytes);
-    } else if (int n = FindBlockRegister(code, index, blockIndex); n != 0) {
-      float value = 0;
-      if (!ReadFloatValue(command, value)) return -2;
-      uint8_t bytes[4];
-      PutFloat(value, bytes);
-      CBusyScope busy(channel);
-      status = FcWrite(channel.ModbusHandle, slave, kFloatRegisterBase + 2 * static_cast<uint32_t>(n),
-                       2, bytes);
-    } else if (IsBlockText(code)) {
-      uint8_t area[kBlockAnswerArea] = {};
-      uint8_t words = 0;
-      int result = TransferBlock(channel, slave, command, area, words, status);
-      if (result != 0) return result;
-      return status != 0 ? MapModbusError(status, EModbusDirection::Write) : 0;
-    } else {
-      return -1;
-    }
-    if (status != 0) return MapModbusError(status, EModbusDirection::Write);
-    if (bufferSize < 2) return -107;
-    answer[0] = 6;  // ACK, as the ISO 1745 link answers an accepted write
-    answer[1] = 0;
-    if (answerLength) *answerLength = 0;
-    return 0;
+// The write half: a register value, answered with ACK as the ISO 1745 link
+// answers an accepted write, or a block text, which leaves the answer as it is.
+int CModbusMapping::Write(const CParsedRequest& parsed, char* answer, int bufferSize, int16_t* answerLength) {
+  uint16_t status = 0;
+  if (parsed.reg != 0) {
+    uint16_t word = 0;
+    if (!ReadWordValue(parsed.command, word)) return COMM_ERR_BAD_VALUE;
+    const uint8_t bytes[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+    CBusyScope busy(m_nBusy);
+    status = FcWrite(m_nHandle, parsed.slave, static_cast<uint32_t>(parsed.reg), 1, bytes);
+  } else if (int n = FindBlockRegister(parsed.code, parsed.index, parsed.blockIndex); n != 0) {
+    float value = 0;
+    if (!ReadFloatValue(parsed.command, value)) return COMM_ERR_BAD_VALUE;
+    uint8_t bytes[4];
+    PutFloat(value, bytes);
+    CBusyScope busy(m_nBusy);
+    status = FcWrite(m_nHandle, parsed.slave, kFloatRegisterBase + 2 * static_cast<uint32_t>(n), 2, bytes);
+  } else if (IsBlockText(parsed.code)) {
+    uint8_t area[kBlockAnswerArea] = {};
+    uint8_t words = 0;
+    const int result = TransferBlock(parsed.slave, parsed.command, area, words, status);
+    if (result != COMM_OK) return result;
+    return status != 0 ? MapModbusError(status, EModbusDirection::Write) : COMM_OK;
+  } else {
+    return COMM_ERR_NOT_WRITABLE;
   }
+  if (status != 0) return MapModbusError(status, EModbusDirection::Write);
+  if (bufferSize < 2) return COMM_ERR_LENGTH;
+  answer[0] = 6;  // ACK
+  answer[1] = 0;
+  if (answerLength) *answerLength = 0;
+  return COMM_OK;
+}
 
+// The read half: the answer text composed as the device's own answer, or
+// the block text the device returns.
+int CModbusMapping::Read(const CParsedRequest& parsed, char* answer, int bufferSize, int16_t* answerLength) {
   std::string text;
-  if (p != 0) {
+  if (parsed.reg != 0) {
     uint8_t bytes[2] = {};
     uint16_t status;
     {
-      CBusyScope busy(channel);
-      status = FcRead(channel.ModbusHandle, slave, static_cast<uint32_t>(p), 1, bytes);
+      CBusyScope busy(m_nBusy);
+      status = FcRead(m_nHandle, parsed.slave, static_cast<uint32_t>(parsed.reg), 1, bytes);
     }
     if (status != 0) return MapModbusError(status, EModbusDirection::Read);
     const int16_t value = static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
-    text = HexCode(code, true) + "=" + std::to_string(value);
-  } else if ((code == 0x21 || code == 0x22 || code == 0x23) && block == 0 && index == 2) {
+    text = HexCode(parsed.code, true) + "=" + std::to_string(value);
+  } else if ((parsed.code == 0x21 || parsed.code == 0x22 || parsed.code == 0x23) && parsed.block == 0 &&
+             parsed.index == 2) {
     // Not offered over Modbus: the device answers these only over ISO 1745.
-    text = HexCode(code, false) + "=??";
-    int result = PutAnswer(text, answer, bufferSize, answerLength);
-    if (result == 0 && answerLength) *answerLength = 5;
+    text = HexCode(parsed.code, false) + "=??";
+    const int result = PutAnswer(text, answer, bufferSize, answerLength);
+    if (result == COMM_OK && answerLength) *answerLength = 5;
     return result;
-  } else if (int n = FindBlockRegister(code, index, blockIndex); n != 0) {
+  } else if (int n = FindBlockRegister(parsed.code, parsed.index, parsed.blockIndex); n != 0) {
     uint8_t bytes[4] = {};
     uint16_t status;
     {
-      CBusyScope busy(channel);
-      status = FcRead(channel.ModbusHandle, slave, kFloatRegisterBase + 2 * static_cast<uint32_t>(n),
-                      2, bytes);
+      CBusyScope busy(m_nBusy);
+      status = FcRead(m_nHandle, parsed.slave, kFloatRegisterBase + 2 * static_cast<uint32_t>(n), 2, bytes);
     }
     if (status != 0) return MapModbusError(status, EModbusDirection::Read);
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(GetFloat(bytes)),
                                    std::chars_format::fixed, 3);
-    text = HexCode(code, true) + "=" + std::string(buf, ec == std::errc() ? end : buf);
-  } else if (IsBlockText(code)) {
+    text = HexCode(parsed.code, true) + "=" + std::string(buf, ec == std::errc() ? end : buf);
+  } else if (IsBlockText(parsed.code)) {
     uint8_t area[kBlockAnswerArea] = {};
     uint8_t words = 0;
     uint16_t status = 0;
-    int result = TransferBlock(channel, slave, command, area, words, status);
-    if (result != 0) return result;
+    const int result = TransferBlock(parsed.slave, parsed.command, area, words, status);
+    if (result != COMM_OK) return result;
     if (status != 0) return MapModbusError(status, EModbusDirection::Read);
     const int count = 2 * words;
-    if (count > bufferSize || count > kBlockAnswerArea) return -107;
+    if (count > bufferSize || count > kBlockAnswerArea) return COMM_ERR_LENGTH;
     std::memcpy(answer, area, static_cast<size_t>(count));
     answer[count] = 0;
     if (answerLength) *answerLength = static_cast<int16_t>(count);
-    return 0;
+    return COMM_OK;
   } else {
-    return -10;
+    return COMM_ERR_NOT_READABLE;
   }
   return PutAnswer(text, answer, bufferSize, answerLength);
 }

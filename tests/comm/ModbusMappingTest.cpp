@@ -5,7 +5,7 @@
 
 #include "comm/Communication.h"
 #include "comm/ModbusMapping.h"
-#include "comm/ModbusTables.h"
+#include "protocol/ModbusTables.h"
 #include "tests/comm/CommTestSupport.h"
 #include "tests/comm/FakeDrivers.h"
 
@@ -206,11 +206,13 @@ TEST_F(ModbusMappingTest, ARequestWithoutPortOpensItFirst) {
 TEST_F(ModbusMappingTest, AnswersMustFitTheBuffer) {
   char small[8] = {};
   int16_t length = -1;
+  CModbusMapping mapping(m_xChannel.ModbusHandle, m_xChannel.Busy);
+  const CLinkSettings link = m_xChannel.LinkSettings();
   Fake().fcReadBytes = {0x47, 0x00, 0x00, 0x00};  // 32768.0
-  EXPECT_EQ(ModbusRequest(m_xChannel, "MU0121,3,0", small, 7, &length, 0), -107);
-  EXPECT_EQ(ModbusRequest(m_xChannel, "MU0121,0,0=1", small, 1, &length, 0), -107);
+  EXPECT_EQ(mapping.Request(link, "MU0121,3,0", small, 7, &length, 0), -107);
+  EXPECT_EQ(mapping.Request(link, "MU0121,0,0=1", small, 1, &length, 0), -107);
   Fake().fcReadBytes = {0x00, 0x00};
-  EXPECT_EQ(ModbusRequest(m_xChannel, "MU0121,0,1", small, 7, &length, 0), 0);
+  EXPECT_EQ(mapping.Request(link, "MU0121,0,1", small, 7, &length, 0), 0);
   EXPECT_STREQ(small, "21=0");
   EXPECT_EQ(length, 4);
 }
