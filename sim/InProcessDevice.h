@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/SimDevice.h"
-#include "sim/SimServers.h"
+#include "sim/ServeOptions.h"
 
 namespace mu50 {
 

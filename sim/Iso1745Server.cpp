@@ -7,10 +7,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "sim/Iso1745Server.h"
+
 #include "drivers/link/IsoFrame.h"
 #include "sim/LineIo.h"
 #include "sim/SimDevice.h"
-#include "sim/SimServers.h"
 
 namespace mu50 {
 namespace {
@@ -68,13 +69,11 @@ public:
     ++m_nRequests;
     std::string command = text.substr(4);
     const CFault& fault = m_options.fault;
-    bool hit = fault.kind != FaultKind::None && m_nRequests >= fault.atRequest &&
-               m_nRequests < fault.atRequest + std::max(fault.count, 1);
-    if (hit && fault.kind == FaultKind::NoAnswer) {
+    if (fault.Hits(m_nRequests, FaultKind::NoAnswer)) {
       Log(text, "(no answer: injected)");
       return;
     }
-    if (hit && (fault.kind == FaultKind::Nak || fault.kind == FaultKind::ModbusException)) {
+    if (fault.Hits(m_nRequests, FaultKind::Nak) || fault.Hits(m_nRequests, FaultKind::ModbusException)) {
       Log(text, "<NAK> (injected)");
       SendRaw(std::string(1, static_cast<char>(qt40::kNak)));
       return;

@@ -3,6 +3,8 @@
 // own length, which no general Modbus library receives), turned into the
 // command text of the device model and answered from the model's reply.
 
+#include "sim/ModbusServer.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -16,7 +18,6 @@
 #include "protocol/RtuFrame.h"
 #include "sim/LineIo.h"
 #include "sim/SimDevice.h"
-#include "sim/SimServers.h"
 
 namespace mu50 {
 namespace {
@@ -100,9 +101,7 @@ public:
     if (slave == 0 || (slave != m_xOptions.address && !m_xOptions.anyAddress)) return {};
     ++m_nRequests;
     const CFault& fault = m_xOptions.fault;
-    // A fault hits the requests K .. K+count-1.
-    const bool faultNow = fault.kind != FaultKind::None && m_nRequests >= fault.atRequest &&
-                          m_nRequests < fault.atRequest + std::max(fault.count, 1);
+    const bool faultNow = fault.Hits(m_nRequests);
     CAnswer answer;
     if (faultNow && fault.kind == FaultKind::NoAnswer) {
       Log("fault: no answer");

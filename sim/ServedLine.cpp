@@ -1,5 +1,8 @@
 #include "sim/ServedLine.h"
 
+#include "sim/Iso1745Server.h"
+#include "sim/ModbusServer.h"
+
 namespace mu50 {
 
 CServedLine::CServedLine(CSimDevice& device, const CServeOptions& options, bool modbus,

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "sim/PseudoTerminal.h"
-#include "sim/SimServers.h"
+#include "sim/ServeOptions.h"
 
 namespace mu50 {
 

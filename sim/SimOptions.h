@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimServers.h"
+#include "sim/ServeOptions.h"
 
 namespace CLI {
 class App;

@@ -16,7 +16,8 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
-#include "sim/SimServers.h"
+#include "sim/Iso1745Server.h"
+#include "sim/ModbusServer.h"
 
 namespace {
 

@@ -1,0 +1,18 @@
+#pragma once
+// The simulated device's Modbus RTU side: serves one CSimDevice on an open
+// descriptor (a serial device or the device side of a pseudo-terminal).
+
+#include <atomic>
+
+#include "sim/ServeOptions.h"
+
+namespace mu50 {
+
+class CSimDevice;
+
+// Returns when stop becomes true (checked at least every 50 ms) or the line
+// is gone; the descriptor stays open (the caller owns it).
+void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
+                 const std::atomic<bool>& stop);
+
+}  // namespace mu50

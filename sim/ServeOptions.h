@@ -1,0 +1,17 @@
+#pragma once
+// How a line server of the simulated device behaves on its line.
+
+#include "sim/Fault.h"
+
+namespace mu50 {
+
+struct CServeOptions {
+  int address = 0;       // the device's own address; frames for others are ignored
+  bool anyAddress = false;  // answer every address (a device alone on its line)
+  int baud = 9600;       // for pacing
+  bool pace = false;     // hold each byte for its time on the wire
+  bool log = false;      // each request and answer on standard error
+  CFault fault;
+};
+
+}  // namespace mu50
