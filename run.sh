@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-tools/build.sh
+tools/build.sh -DQT40_WERROR=OFF
 bin=build/bin
 if [[ -n ${DISPLAY:-} && -x $bin/QT40_new ]]; then
   exec "$bin/QT40_new" "$@"

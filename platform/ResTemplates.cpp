@@ -14,6 +14,14 @@ constexpr uint32_t kDsShellFont = 0x48;
 constexpr int kMaxMenuDepth = 16;
 constexpr uint16_t kMaxItems = 4096;
 
+// "#" and the number, appended rather than "#" + text: GCC 12 at -O3 warns
+// falsely (-Wrestrict) about the insert that operator+ does.
+std::string OrdinalText(unsigned number) {
+  std::string text = "#";
+  text += std::to_string(number);
+  return text;
+}
+
 std::string ClassFromAtom(uint16_t atom) {
   switch (atom) {
     case 0x80: return "BUTTON";
@@ -22,12 +30,12 @@ std::string ClassFromAtom(uint16_t atom) {
     case 0x83: return "LISTBOX";
     case 0x84: return "SCROLLBAR";
     case 0x85: return "COMBOBOX";
-    default: return "#" + std::to_string(atom);
+    default: return OrdinalText(atom);
   }
 }
 
 std::string NameText(const CResReader::SzOrOrd& n) {
-  return n.isOrdinal ? "#" + std::to_string(n.ordinal) : n.text;
+  return n.isOrdinal ? OrdinalText(n.ordinal) : n.text;
 }
 
 }  // namespace

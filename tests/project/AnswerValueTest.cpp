@@ -45,7 +45,9 @@ TEST(AnswerValue, RequestAddressAndSlotNumber) {
   std::string answer = "31=5";
   SetRequestAddress(answer, "31,7,1");
   EXPECT_EQ(answer, "31,7,1=5");
-  answer = "\x06";
+  // Assigned as one character: GCC 12 at -O3 warns falsely (-Wrestrict)
+  // about assigning a literal over the longer text.
+  answer.assign(1, '\x06');
   SetRequestAddress(answer, "31,7,1");
   EXPECT_EQ(answer, "\x06");
   EXPECT_EQ(GetSlotNumber("31,9,1=5"), 9);
