@@ -7,6 +7,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace qt40::cli {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 int DownloadExitStatus(int status, const CTerminalFrontEnd& frontEnd) {
   if (status == -1) {
     const std::string& shown = frontEnd.LastMessage();
-    if (shown != LoadResString(62241) && shown != LoadResString(62363)) return kExitCommunication;
+    if (shown != LoadResString(IDS_DEVICE_MISMATCH) && shown != LoadResString(IDS_PASSWORD_MISMATCH)) return kExitCommunication;
   }
   return ExitStatusFromProcedure(status);
 }
@@ -47,12 +48,12 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   }
   frontEnd.FinishProgress();
   if (status != 0) {
-    StatusSetPaneTextId(kMessagePane, 57345);
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     return exit;
   }
   StatusSetPaneText(kMessagePane, " ");
   StatusSetPaneText(kProgressPane, " ");
-  frontEnd.MessageBox(ResText(62352, "The engineering was downloaded successfully to device."),
+  frontEnd.MessageBox(ResText(IDS_DOWNLOAD_OK, "The engineering was downloaded successfully to device."),
                       MB_OK | MB_ICONEXCLAMATION);
   return kExitOk;
 }

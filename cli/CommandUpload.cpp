@@ -11,6 +11,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/SafeFile.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 #include "project/ProjectFileIo.h"
 
 namespace qt40::cli {
@@ -78,7 +79,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   int status = mu50.ReadInfo();
   if (status == 0) status = mu50.Upload();
   if (status != 0) {
-    StatusSetPaneTextId(kMessagePane, 57345);
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
     if (status == 2 && frontEnd.PasswordMissing())
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
@@ -96,7 +97,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
     frontEnd.WriteLine(FileErrorText(id, options.strFile));
     return kExitFile;
   }
-  frontEnd.MessageBox(ResText(62353, "The engineering was uploaded successfully from device."),
+  frontEnd.MessageBox(ResText(IDS_UPLOAD_OK, "The engineering was uploaded successfully from device."),
                       MB_OK | MB_ICONEXCLAMATION);
   return kExitOk;
 }

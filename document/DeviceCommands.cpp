@@ -8,18 +8,9 @@
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "resources/QT40Ids.h"
 
 namespace {
-
-constexpr unsigned kIdsDownloadTitle = 62331;
-constexpr unsigned kIdsUploadTitle = 62348;
-constexpr unsigned kIdsInfoTitle = 62354;
-constexpr unsigned kIdsDownloaded = 62352;
-constexpr unsigned kIdsUploaded = 62353;
-constexpr unsigned kIdsReady = 57345;
-constexpr uint16_t kUploadIcon = 138;
-constexpr uint16_t kDownloadIcon = 139;
-constexpr uint16_t kInfoIcon = 140;
 
 // Asks for the parameters; true when the user pressed OK.
 bool AskParameters(wxWindow* parent, unsigned titleId, uint16_t iconId, int showDownloadAddress) {
@@ -38,7 +29,7 @@ void ClearStatus() {
 }  // namespace
 
 void CQT40Doc::OnProjectDownload() {
-  if (AskParameters(Window(), kIdsDownloadTitle, kDownloadIcon, 1)) {
+  if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
     // The device column shows what the download works against.
     m_MU50.ReadInfo();
@@ -54,15 +45,15 @@ void CQT40Doc::OnProjectDownload() {
     m_bDeviceInfoValid = 1;
     if (status == 0) {
       ClearStatus();
-      qt40::MessageBoxId(kIdsDownloaded, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+      qt40::MessageBoxId(IDS_DOWNLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
     }
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
 }
 
 void CQT40Doc::OnProjectUpload() {
-  if (AskParameters(Window(), kIdsUploadTitle, kUploadIcon, 0)) {
+  if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
     if (m_MU50.ReadInfo() == 0) {
       m_bDeviceInfoValid = 1;
@@ -79,16 +70,16 @@ void CQT40Doc::OnProjectUpload() {
         Modify(true);
         m_bProjectValid = 1;
         ClearStatus();
-        qt40::MessageBoxId(kIdsUploaded, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+        qt40::MessageBoxId(IDS_UPLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
       }
     }
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
 }
 
 void CQT40Doc::OnDeviceInfo() {
-  if (AskParameters(Window(), kIdsInfoTitle, kInfoIcon, 0)) {
+  if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
     int status = 0;
     {
@@ -98,6 +89,6 @@ void CQT40Doc::OnDeviceInfo() {
     m_bDeviceInfoValid = status == 0 ? 1 : 0;
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
   RefreshViews();
 }

@@ -8,12 +8,10 @@
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
 
-constexpr unsigned kIdsDeviceMismatch = 62241;
-constexpr unsigned kIdsDownload = 62358;
-constexpr unsigned kIdsPasswordMismatch = 62363;
 constexpr int kAttemptsWithoutSamePassword = 100;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -46,11 +44,11 @@ int CMU50::Download() {
   const CMU50Project& device = m_deviceProject;
 
   if (!IsCompatible()) {
-    qt40::MessageBoxId(kIdsDeviceMismatch);
+    qt40::MessageBoxId(IDS_DEVICE_MISMATCH);
     theCommunication.Close();
     return -1;
   }
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsDownload);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_DOWNLOAD);
   const short range = ToShort(file.m_structure.size() + file.m_params85.size() +
                               file.m_params80.size() + file.m_paramsIndexed.size() +
                               file.m_paramsB3.size() + 8);
@@ -72,11 +70,11 @@ int CMU50::Download() {
     }
     project_detail::Reopen();
     if (file.m_bSamePasswordOnly != 0 && state == 2) {
-      qt40::MessageBoxId(kIdsPasswordMismatch);
+      qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
       return Fail(-1);
     }
   } else if (file.m_bSamePasswordOnly != 0) {
-    qt40::MessageBoxId(kIdsPasswordMismatch);
+    qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
     return Fail(-1);
   }
 

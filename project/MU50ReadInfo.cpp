@@ -6,10 +6,10 @@
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
 
-constexpr unsigned kIdsUploadInfo = 62355;
 constexpr int kSwNumberPlus20 = 7384;
 
 int NormaliseOpVersion(int raw, int swNumber) {
@@ -36,7 +36,7 @@ int DerivedHwNumber(int ident21, int hwVariant) {
 }  // namespace
 
 int CMU50::ReadInfo() {
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadInfo);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_INFO);
   CMU50Project& device = m_deviceProject;
   device.m_nIdent21 = device.m_nHwVariant = device.m_nIdent23 = device.m_nSwNumber = 0;
   device.m_nSwVersion = device.m_nOpVersion = device.m_nIdent27 = 0;

@@ -5,13 +5,9 @@
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
-
-constexpr unsigned kIdsUploadStructure = 62356;
-constexpr unsigned kIdsUploadParameter = 62357;
-constexpr unsigned kIdsWrongPassword = 62342;
-constexpr unsigned kIdsOneTooMany = 62343;
 
 int HighestSlot(int opVersion) {
   if (opVersion < 5) return 250;
@@ -51,7 +47,7 @@ int CMU50::Upload() {
   using project_detail::SendShown;
   CMU50Project& device = m_deviceProject;
 
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadStructure);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_STRUCTURE);
   device.Clear();
   device.m_slotUsed.assign(kSlotCount, 0);
   device.m_slotType.assign(kSlotCount, 0);
@@ -80,10 +76,10 @@ int CMU50::Upload() {
         break;
       }
       if (state != 2) {
-        qt40::MessageBoxId(kIdsOneTooMany);
+        qt40::MessageBoxId(IDS_TOO_MANY_ATTEMPTS);
         return Fail(3);
       }
-      qt40::MessageBoxId(kIdsWrongPassword);
+      qt40::MessageBoxId(IDS_WRONG_PASSWORD);
       if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
     }
   }
@@ -110,7 +106,7 @@ int CMU50::Upload() {
     }
   }
 
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadParameter);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_PARAMETER);
   const short range = static_cast<short>(4 * device.m_nUsedSlots);
   short position = 0;
   auto advance = [&] { StatusDrawProgress(qt40::kProgressPane, ++position, range); };
