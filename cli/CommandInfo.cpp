@@ -24,7 +24,7 @@ int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
   StatusSetPaneText(kProgressPane, " ");
   StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
   frontEnd.FinishProgress();
-  if (status != 0) return ExitStatusFromProcedure(status);
+  if (status != PROC_OK) return ExitStatusFromProcedure(status);
   WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
   return FinishStandardOutput(frontEnd, kExitOk);
 }

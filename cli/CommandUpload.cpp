@@ -77,11 +77,11 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CMU50 mu50;
   int status = mu50.ReadInfo();
-  if (status == 0) status = mu50.Upload();
-  if (status != 0) {
+  if (status == PROC_OK) status = mu50.Upload();
+  if (status != PROC_OK) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
-    if (status == 2 && frontEnd.PasswordMissing())
+    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());

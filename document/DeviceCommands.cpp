@@ -35,7 +35,7 @@ void CQT40Doc::OnProjectDownload() {
     m_MU50.ReadInfo();
     m_bDeviceInfoValid = 1;
     RefreshViews();
-    int status = 0;
+    int status = PROC_OK;
     {
       wxBusyCursor wait;
       status = m_MU50.Download();
@@ -43,7 +43,7 @@ void CQT40Doc::OnProjectDownload() {
     // The device's identity after the download.
     m_MU50.ReadInfo();
     m_bDeviceInfoValid = 1;
-    if (status == 0) {
+    if (status == PROC_OK) {
       ClearStatus();
       qt40::MessageBoxId(IDS_DOWNLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
     }
@@ -55,15 +55,15 @@ void CQT40Doc::OnProjectDownload() {
 void CQT40Doc::OnProjectUpload() {
   if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    if (m_MU50.ReadInfo() == 0) {
+    if (m_MU50.ReadInfo() == PROC_OK) {
       m_bDeviceInfoValid = 1;
       RefreshViews();
-      int status = 0;
+      int status = PROC_OK;
       {
         wxBusyCursor wait;
         status = m_MU50.Upload();
       }
-      if (status == 0) {
+      if (status == PROC_OK) {
         // The uploaded engineering becomes the document's project; the
         // document stays bound to its file, so Save overwrites that file.
         m_MU50.m_fileProject.CopyFrom(m_MU50.m_deviceProject);
@@ -81,12 +81,12 @@ void CQT40Doc::OnProjectUpload() {
 void CQT40Doc::OnDeviceInfo() {
   if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    int status = 0;
+    int status = PROC_OK;
     {
       wxBusyCursor wait;
       status = m_MU50.ReadInfo();
     }
-    m_bDeviceInfoValid = status == 0 ? 1 : 0;
+    m_bDeviceInfoValid = status == PROC_OK ? 1 : 0;
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
   StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
@@ -54,7 +55,7 @@ int CMU50::Upload() {
 
   int status = theCommunication.Open();
   theCommunication.ShowError(status);
-  if (status != 0) return status;
+  if (status != COMM_OK) return status;
   const int opVersion = device.m_nOpVersion;
   const int highest = HighestSlot(opVersion);
   std::string answer;
@@ -64,11 +65,11 @@ int CMU50::Upload() {
     // The entries stay across repeated questions, so a wrong password is offered again.
     std::string password;
     bool samePasswordOnly = false;
-    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
+    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(PROC_LOGIN_CANCELLED);
     for (;;) {
       device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
       SendQuiet("B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
-      if (status = SendQuiet("23,0,4", answer); status != 0) return Fail(status);
+      if (status = SendQuiet("23,0,4", answer); status != COMM_OK) return Fail(status);
       const int state = GetAnswerValue(answer, "23");
       if (state == 1) {
         device.m_strProjectPassword = project_detail::StoredPassword(password);
@@ -77,17 +78,17 @@ int CMU50::Upload() {
       }
       if (state != 2) {
         qt40::MessageBoxId(IDS_TOO_MANY_ATTEMPTS);
-        return Fail(3);
+        return Fail(PROC_PASSWORDS_BLOCKED);
       }
       qt40::MessageBoxId(IDS_WRONG_PASSWORD);
-      if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
+      if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(PROC_LOGIN_CANCELLED);
     }
   }
 
   // Structure scan. From version 5 on an empty slot names the next occupied one.
   for (int slot = 1; slot <= highest;) {
     StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
-    if (status = SendShown(Join("B4,", slot, ",0"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B4,", slot, ",0"), answer); status != COMM_OK) return Fail(status);
     const int type = GetValueAfterEquals(answer, 0);
     device.m_slotType[slot] = static_cast<uint16_t>(type);
     if (type != 0) {
@@ -114,13 +115,13 @@ int CMU50::Upload() {
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != COMM_OK) return Fail(status);
     if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
   }
   for (int slot = 2; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != COMM_OK) return Fail(status);
     if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
   }
   for (int slot = 1; slot <= highest; ++slot) {
@@ -128,14 +129,14 @@ int CMU50::Upload() {
     advance();
     const int last = HighestIndex(device.m_slotType[slot]);
     for (int index = 0; index <= last; ++index) {
-      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != 0) return Fail(status);
+      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != COMM_OK) return Fail(status);
       if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
     }
   }
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != COMM_OK) return Fail(status);
     device.m_params80.push_back(answer);
   }
   int blockIndex = -1;
@@ -145,20 +146,20 @@ int CMU50::Upload() {
     if (!HasExtendedParams(device.m_slotType[slot])) continue;
     ++blockIndex;
     for (const std::string& request : {Join("31,", slot, ",1"), Join("23,", slot, ",0")}) {
-      if (status = SendShown(request, answer, blockIndex); status != 0) return Fail(status);
+      if (status = SendShown(request, answer, blockIndex); status != COMM_OK) return Fail(status);
       SetRequestAddress(answer, request);
       device.m_paramsExtended.push_back(answer);
     }
   }
 
   if (opVersion >= 3) {
-    if (status = SendShown("B2,0,85", answer); status != 0) return Fail(status);
+    if (status = SendShown("B2,0,85", answer); status != COMM_OK) return Fail(status);
     if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
   }
   const int lastCode = opVersion < 5 ? 75 : 78;
   for (int code = 72; code <= lastCode; ++code) {
     const std::string request = std::to_string(code) + ",0,35";
-    if (status = SendShown(request, answer); status != 0) return Fail(status);
+    if (status = SendShown(request, answer); status != COMM_OK) return Fail(status);
     if (answer == "72=0") answer = "72=3";
     device.m_paramsSystem.push_back(request + (answer.size() > 2 ? answer.substr(2) : std::string()));
   }
@@ -166,5 +167,5 @@ int CMU50::Upload() {
   if (device.m_nPasswordState != 0) SendShown("23,0,4=2", answer);
   theCommunication.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
-  return 0;
+  return PROC_OK;
 }
