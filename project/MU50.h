@@ -30,4 +30,12 @@ public:
   // Whether the file project fits the device, by the current resource
   // module's "OpVerCmp" table.
   bool IsCompatible() const;
+
+private:
+  // The steps of Upload on the open channel, in this order. Each returns
+  // PROC_OK or the status Upload ends with; Upload closes the channel.
+  int UploadLogin();
+  int UploadStructure(int highest);
+  int UploadParameters(int highest);
+  int UploadSystemCodes();
 };
