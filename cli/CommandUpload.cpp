@@ -13,6 +13,7 @@
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 #include "project/ProjectFileIo.h"
+#include "project/UploadCommand.h"
 
 namespace qt40::cli {
 namespace {
@@ -54,6 +55,34 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
   return kExitOk;
 }
 
+// The tool's part of the upload command: the engineering goes straight into
+// the project file, and the success message only follows a saved file.
+class CUploadToFile final : public CUploadCommand {
+public:
+  CUploadToFile(CMU50& mu50, const std::string& path, CTerminalFrontEnd& frontEnd)
+      : CUploadCommand(mu50), m_strPath(path), m_frontEnd(frontEnd) {}
+
+  // 0, or the string id of the save's failure.
+  unsigned SaveFailure() const { return m_nSaveFailure; }
+
+protected:
+  bool OnProjectTaken() override {
+    int projectValid = 0;
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid);
+    return m_nSaveFailure == 0;
+  }
+  void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
+  void ShowSuccess(unsigned stringId) override {
+    m_frontEnd.MessageBox(ResText(stringId, "The engineering was uploaded successfully from device."),
+                          MB_OK | MB_ICONEXCLAMATION);
+  }
+
+private:
+  const std::string& m_strPath;
+  CTerminalFrontEnd& m_frontEnd;
+  unsigned m_nSaveFailure = 0;
+};
+
 }  // namespace
 
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
@@ -76,8 +105,8 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CMU50 mu50;
-  int status = mu50.ReadInfo();
-  if (status == PROC_OK) status = mu50.Upload();
+  CUploadToFile command(mu50, options.strFile, frontEnd);
+  const int status = command.Run();
   if (status != PROC_OK) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
@@ -86,19 +115,10 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
   }
-
-  mu50.m_fileProject.CopyFrom(mu50.m_deviceProject);
-  int projectValid = 0;
-  unsigned id = SaveProjectFile(options.strFile, mu50, projectValid);
-  StatusSetPaneText(kMessagePane, " ");
-  StatusSetPaneText(kProgressPane, " ");
-  frontEnd.FinishProgress();
-  if (id != 0) {
-    frontEnd.WriteLine(FileErrorText(id, options.strFile));
+  if (command.SaveFailure() != 0) {
+    frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
     return kExitFile;
   }
-  frontEnd.MessageBox(ResText(IDS_UPLOAD_OK, "The engineering was uploaded successfully from device."),
-                      MB_OK | MB_ICONEXCLAMATION);
   return kExitOk;
 }
 

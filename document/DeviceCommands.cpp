@@ -8,6 +8,7 @@
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "project/UploadCommand.h"
 #include "resources/QT40Ids.h"
 
 namespace {
@@ -27,6 +28,33 @@ void ClearStatus() {
 }
 
 }  // namespace
+
+// The document's part of the upload command: the device column shows the
+// identity while the upload runs under the wait cursor, and the uploaded
+// engineering becomes the document's project. The document stays bound to its
+// file, so Save overwrites that file.
+class CQT40Doc::CUploadSteps final : public CUploadCommand {
+public:
+  explicit CUploadSteps(CQT40Doc& doc) : CUploadCommand(doc.m_MU50), m_doc(doc) {}
+
+protected:
+  void OnIdentityRead() override {
+    m_doc.m_bDeviceInfoValid = 1;
+    m_doc.RefreshViews();
+  }
+  int RunUpload() override {
+    wxBusyCursor wait;
+    return CUploadCommand::RunUpload();
+  }
+  bool OnProjectTaken() override {
+    m_doc.Modify(true);
+    m_doc.m_bProjectValid = 1;
+    return true;
+  }
+
+private:
+  CQT40Doc& m_doc;
+};
 
 void CQT40Doc::OnProjectDownload() {
   if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
@@ -55,24 +83,7 @@ void CQT40Doc::OnProjectDownload() {
 void CQT40Doc::OnProjectUpload() {
   if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    if (m_MU50.ReadInfo() == PROC_OK) {
-      m_bDeviceInfoValid = 1;
-      RefreshViews();
-      int status = PROC_OK;
-      {
-        wxBusyCursor wait;
-        status = m_MU50.Upload();
-      }
-      if (status == PROC_OK) {
-        // The uploaded engineering becomes the document's project; the
-        // document stays bound to its file, so Save overwrites that file.
-        m_MU50.m_fileProject.CopyFrom(m_MU50.m_deviceProject);
-        Modify(true);
-        m_bProjectValid = 1;
-        ClearStatus();
-        qt40::MessageBoxId(IDS_UPLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
-      }
-    }
+    CUploadSteps(*this).Run();
   }
   RefreshViews();
   StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);

@@ -68,6 +68,9 @@ protected:
   bool DoSaveDocument(const wxString& file) override;
 
 private:
+  // The document's steps of the upload command.
+  class CUploadSteps;
+
   void SaveCommand();
   void SaveAsCommand();
   bool WriteTo(const wxString& path, bool addToRecent);
