@@ -83,7 +83,10 @@ public:
   unsigned MenuId() const { return m_nMenuId; }
 
   // Help path of the current language (program directory + help prefix +
-  // letter + ".hlp"); empty before the first switch.
+  // letter + ".hlp"); empty before the first switch. The Help command does
+  // not use it: it opens its own ".chm" file (CMainFrame::HelpFilePath). The
+  // path is kept for the application's general help requests, which look
+  // for a file of this name.
   const std::string& GetHelpFilePath() const { return m_strHelpFilePath; }
   // Full path of the module file of an index (".../QT40L2g.so"); empty
   // before Init.
