@@ -50,6 +50,8 @@ int CMU50::Download() {
     return PROC_REFUSED;
   }
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_DOWNLOAD);
+  // The extended and system lists advance the counter but are not counted:
+  // the bar stays full through them, as this program has always shown it.
   const short range = ToShort(file.m_structure.size() + file.m_params85.size() +
                               file.m_params80.size() + file.m_paramsIndexed.size() +
                               file.m_paramsB3.size() + 8);
