@@ -6,17 +6,13 @@
 #include "platform/ProgramPath.h"
 #include "platform/ResourceSource.h"
 
-namespace {
-constexpr unsigned kAppTitleString = 57344;
-}
-
 std::string CAboutDlg::VersionLine() {
-  return qt40::LoadResString(kAppTitleString) + " Version " +
+  return qt40::LoadResString(IDS_APP_TITLE) + " Version " +
          qt40::GetFileVersionText(qt40::ProgramFilePath());
 }
 
 void CAboutDlg::OnInitDialog() {
-  if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(kVersionControl)))
+  if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(IDC_VERSION)))
     label->SetLabelText(wxString::FromUTF8(VersionLine().c_str()));
   CentreOnParent();
 }

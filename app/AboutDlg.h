@@ -1,14 +1,12 @@
 #pragma once
-// The about box (dialog 100) with the program's version text.
+// The about box with the program's version text.
 
 #include "app/ui/TemplateDialog.h"
+#include "resources/QT40Ids.h"
 
 class CAboutDlg : public qt40::ui::CTemplateDialog {
 public:
-  static constexpr unsigned kTemplateId = 100;
-  static constexpr int kVersionControl = 1032;
-
-  bool Create(wxWindow* parent) { return CTemplateDialog::Create(parent, kTemplateId); }
+  bool Create(wxWindow* parent) { return CTemplateDialog::Create(parent, IDD_ABOUTBOX); }
 
   // Application title + " Version " + the program file's version text.
   static std::string VersionLine();

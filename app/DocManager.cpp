@@ -4,6 +4,7 @@
 
 #include "app/RecentFileList.h"
 #include "app/ui/CommandIds.h"
+#include "resources/QT40Ids.h"
 
 CDocString CDocString::Parse(const std::string& text) {
   std::vector<std::string> fields;
@@ -54,4 +55,4 @@ wxDocTemplate* CDocManager::FindTemplateForPath(const wxString& path) {
   return first ? static_cast<wxDocTemplate*>(first->GetData()) : nullptr;
 }
 
-wxFileHistory* CDocManager::OnCreateFileHistory() { return new CRecentFileList(4, qt40::ui::WxCommandId(57616)); }
+wxFileHistory* CDocManager::OnCreateFileHistory() { return new CRecentFileList(4, qt40::ui::WxCommandId(ID_FILE_MRU_FIRST)); }

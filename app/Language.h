@@ -20,11 +20,13 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/ResourceModule.h"
+#include "resources/QT40Ids.h"
 
 // Steps of a switch that belong to the main window: keep the initial default
 // menu the first time, make this menu the default one and put it on the frame,
-// take the document string (128) and the title base (57344) from the new
-// module, refresh the title, set the message pane to 57345 ("Ready").
+// take the document string (IDR_MAINFRAME) and the title base (IDS_APP_TITLE)
+// from the new module, refresh the title, set the message pane to
+// IDS_IDLE_MESSAGE ("Ready").
 class CLanguageFrameHook {
 public:
   virtual ~CLanguageFrameHook();
@@ -81,7 +83,10 @@ public:
   unsigned MenuId() const { return m_nMenuId; }
 
   // Help path of the current language (program directory + help prefix +
-  // letter + ".hlp"); empty before the first switch.
+  // letter + ".hlp"); empty before the first switch. The Help command does
+  // not use it: it opens its own ".chm" file (CMainFrame::HelpFilePath). The
+  // path is kept for the application's general help requests, which look
+  // for a file of this name.
   const std::string& GetHelpFilePath() const { return m_strHelpFilePath; }
   // Full path of the module file of an index (".../QT40L2g.so"); empty
   // before Init.
@@ -97,7 +102,7 @@ private:
   qt40::CDynamicLibrary m_selectLibrary;
   SelectDialogFunc m_pfnSelectDialog = nullptr;
   int m_nLanguage = 0;
-  unsigned m_nMenuId = 128;
+  unsigned m_nMenuId = IDR_MAINFRAME;
   std::string m_strModulePattern;  // directory + prefix + "%c.%s"
   std::string m_strHelpPattern;
   std::string m_strHelpFilePath;

@@ -52,11 +52,11 @@ void CMainFrame::ReleaseDocManager() {
 bool CMainFrame::Create(wxDocManager* manager) {
   const CResourceModule* module = CurrentResourceModule();
   if (!module) return false;
-  auto menu = module->Menu(kMainResourceId);
-  auto toolLayout = module->ToolBar(kMainResourceId);
+  auto menu = module->Menu(IDR_MAINFRAME);
+  auto toolLayout = module->ToolBar(IDR_MAINFRAME);
   if (!menu || !toolLayout) return false;
 
-  const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
+  const CDocString docString = CDocString::Parse(LoadResString(IDR_MAINFRAME));
   m_strTitleBase = Utf8(docString.windowTitle);
 
   // A fresh window is large; the first view shrinks it to its form.
@@ -66,7 +66,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
                                 size, wxDEFAULT_FRAME_STYLE))
     return false;
 
-  wxBitmap icon = ui::LoadResIcon(kMainResourceId, 32);
+  wxBitmap icon = ui::LoadResIcon(IDR_MAINFRAME, 32);
   if (icon.IsOk()) {
     wxIcon frameIcon;
     frameIcon.CopyFromBitmap(icon);
@@ -77,20 +77,20 @@ bool CMainFrame::Create(wxDocManager* manager) {
   // GTK binds a key named in a menu label to that item as well ("S&ave
   // as...\tCtrl+S"), but wx offers a key to the focused window, and so to
   // this table, before the menu's own keys: Ctrl+S runs Save.
-  if (auto accelerators = module->Accelerators(kMainResourceId))
+  if (auto accelerators = module->Accelerators(IDR_MAINFRAME))
     SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
 
   m_pToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, kToolBarId);
-  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(kMainResourceId)))
+  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME)))
     return false;
 
   m_pStatusBar = new CMainStatusBar(this, kStatusBarId);
   SetStatusBar(m_pStatusBar);
   if (!m_pStatusBar->SetIndicators({kMessagePane, ID_INDICATOR_PROGRESS})) return false;
   SetStatusBarPane(-1);  // prompts are written by our own handlers
-  m_pStatusBar->SetStatusText(Utf8(LoadResString(kReadyString)), 0);
+  m_pStatusBar->SetStatusText(Utf8(LoadResString(IDS_IDLE_MESSAGE)), 0);
 
-  Bind(wxEVT_MENU, &CMainFrame::OnLanguage, this, ui::WxCommandId(ID_LANGUAGE));
+  Bind(wxEVT_MENU, &CMainFrame::OnLanguage, this, ui::WxCommandId(ID_EXTRAS_LANGUAGE));
   Bind(wxEVT_MENU, &CMainFrame::OnNextLanguage, this, ui::WxCommandId(ID_NEXT_LANGUAGE));
   Bind(wxEVT_MENU, &CMainFrame::OnHelpIndex, this, ui::WxCommandId(ID_HELP_INDEX));
   Bind(wxEVT_MENU, &CMainFrame::OnAppExit, this, ui::WxCommandId(ID_APP_EXIT));
@@ -185,13 +185,13 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
 
 void CMainFrame::OnLanguageSelected(int, const CMenuTemplate* menu) {
   if (menu) InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
-  const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
+  const CDocString docString = CDocString::Parse(LoadResString(IDR_MAINFRAME));
   if (auto* manager = dynamic_cast<CDocManager*>(GetDocumentManager()))
     manager->ApplyDocString(docString);
-  m_strTitleBase = Utf8(LoadResString(kAppTitleString));
+  m_strTitleBase = Utf8(LoadResString(IDS_APP_TITLE));
   UpdateTitle();
   if (m_pToolBar) ui::ApplyCommandTexts(m_pToolBar);
-  if (m_pStatusBar) m_pStatusBar->SetStatusText(Utf8(LoadResString(kReadyString)), 0);
+  if (m_pStatusBar) m_pStatusBar->SetStatusText(Utf8(LoadResString(IDS_IDLE_MESSAGE)), 0);
 }
 
 char CMainFrame::HelpLetter(int languageIndex) {
@@ -296,7 +296,7 @@ void CMainFrame::ShowPrompt(int commandId) {
   if (!m_pStatusBar) return;
   std::string text;
   if (commandId > 0) text = ui::SplitCommandString(LoadResString(ui::ResourceCommandId(commandId))).first;
-  else text = LoadResString(kReadyString);
+  else text = LoadResString(IDS_IDLE_MESSAGE);
   m_pStatusBar->SetStatusText(Utf8(text), 0);
 }
 

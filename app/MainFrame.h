@@ -12,33 +12,11 @@
 
 #include "app/Language.h"
 #include "document/ViewHost.h"
+#include "resources/QT40Ids.h"
 
 class CMainStatusBar;
 class CRecentFileList;
 class wxMenuBar;
-
-// Command ids of the main window.
-enum : int {
-  ID_APP_ABOUT = 57664,
-  ID_APP_EXIT = 57665,
-  ID_HELP_INDEX = 57666,
-  ID_FILE_NEW = 57600,
-  ID_FILE_OPEN = 57601,
-  ID_FILE_SAVE = 57603,
-  ID_FILE_SAVE_AS = 57604,
-  ID_FILE_SEND_MAIL = 57612,
-  ID_FILE_MRU_FIRST = 57616,
-  ID_FILE_MRU_LAST = 57631,
-  ID_VIEW_TOOLBAR = 59392,
-  ID_VIEW_STATUS_BAR = 59393,
-  ID_LANGUAGE = 32771,
-  ID_NEXT_LANGUAGE = 32801,
-  ID_INDICATOR_PROGRESS = 62337,
-};
-
-inline constexpr unsigned kMainResourceId = 128;
-inline constexpr unsigned kAppTitleString = 57344;
-inline constexpr unsigned kReadyString = 57345;
 
 class CMainFrame : public wxDocParentFrame, public CViewHost, public CLanguageFrameHook {
 public:

@@ -9,11 +9,12 @@
 #include <wx/statusbr.h>
 
 #include "app/ui/CommandIds.h"
+#include "resources/QT40Ids.h"
 
-// The bars' window ids: the resource ids 59393 and 59392, folded like every
+// The bars' window ids: the ids of their View commands, folded like every
 // command id.
-inline constexpr int kStatusBarId = qt40::ui::WxCommandId(59393);
-inline constexpr int kToolBarId = qt40::ui::WxCommandId(59392);
+inline constexpr int kStatusBarId = qt40::ui::WxCommandId(ID_VIEW_STATUS_BAR);
+inline constexpr int kToolBarId = qt40::ui::WxCommandId(ID_VIEW_TOOLBAR);
 
 class CMainStatusBar : public wxStatusBar {
 public:

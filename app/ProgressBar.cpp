@@ -7,18 +7,10 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
-long long DivideRounded(long long a, long long b) {
-  const bool negative = (a < 0) != (b < 0);
-  const long long na = a < 0 ? -a : a;
-  const long long nb = b < 0 ? -b : b;
-  const long long q = (2 * na + nb) / (2 * nb);
-  return negative ? -q : q;
-}
-
 CProgressGeometry ComputeProgress(int width, short done, short total) {
   CProgressGeometry g;
   if (total == 0) return g;
-  g.nPercent = static_cast<int>(std::clamp(DivideRounded(done * 100LL, total), 0LL, 100LL));
+  g.nPercent = qt40::ComputeProgressPercent(done, total);
   g.nBarWidth = static_cast<int>(DivideRounded(static_cast<long long>(width) * done, total));
   return g;
 }

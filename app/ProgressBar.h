@@ -5,8 +5,9 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
-// a / b rounded to the nearest integer, halves away from zero; b must not be 0.
-long long DivideRounded(long long a, long long b);
+#include "platform/ProgressPercent.h"
+
+using qt40::DivideRounded;
 
 struct CProgressGeometry {
   int nPercent = 0;   // 0..100

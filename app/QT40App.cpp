@@ -20,7 +20,6 @@
 using namespace qt40;
 
 namespace {
-constexpr unsigned kAlreadyOpenString = 62349;
 constexpr const char* kCompanyKey = "Orvanto GmbH";
 wxString Utf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 }  // namespace
@@ -74,14 +73,14 @@ bool CQT40App::OnInit() {
 
 bool CQT40App::InitInstance() {
   SettingsStore().SetRegistryKey(kCompanyKey);
-  theLanguage.Init(0, kMainResourceId, "QT40L2", "QT40");
+  theLanguage.Init(0, IDR_MAINFRAME, "QT40L2", "QT40");
 
   m_pDocManager = std::make_unique<CDocManager>();
   if (wxFileHistory* history = m_pDocManager->GetFileHistory()) history->Load(SettingsStore().Config());
 
   ReadCommunicationSettings(theCommunication);
 
-  const CDocString docString = CDocString::Parse(LoadResString(kMainResourceId));
+  const CDocString docString = CDocString::Parse(LoadResString(IDR_MAINFRAME));
   // The manager owns the template.
   new wxDocTemplate(m_pDocManager.get(), Utf8(docString.fileNewName), "*.bdg", wxString(), "bdg",
                     Utf8(docString.registryName), Utf8(docString.typeName), CLASSINFO(CQT40Doc),
@@ -129,7 +128,7 @@ wxDocument* CQT40App::OpenDocumentFile(const wxString& path) {
   if (!m_pDocManager) return nullptr;
   wxDocument* current = MainFrame() ? m_pDocManager->GetCurrentDocument() : nullptr;
   if (current && current->GetFilename() == path) {
-    const std::string text = FormatResText(LoadResString(kAlreadyOpenString), path.utf8_string());
+    const std::string text = FormatResText(LoadResString(IDS_ALREADY_OPEN), path.utf8_string());
     if (qt40::FrontEnd().MessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
       // The manager then no longer finds the file open, and the document
       // has nothing left to save: the file is read again from disk.

@@ -8,11 +8,11 @@
 #include "app/ProgressBar.h"
 #include "document/Login.h"
 #include "platform/ResourceSource.h"
+#include "resources/QT40Ids.h"
 
 using namespace qt40;
 
 namespace {
-constexpr unsigned kAppTitleString = 57344;
 constexpr unsigned kButtonMask = 0x000F;
 constexpr unsigned kIconMask = 0x00F0;
 constexpr unsigned kDefaultButtonMask = 0x0F00;
@@ -79,7 +79,7 @@ int CWxFrontEnd::MessageBox(const std::string& text, unsigned style) {
   if (preferred == IDCANCEL) wxStyle |= wxCANCEL_DEFAULT;
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   wxMessageDialog dialog(parent, wxString::FromUTF8(text.c_str()),
-                         wxString::FromUTF8(LoadResString(kAppTitleString).c_str()), wxStyle);
+                         wxString::FromUTF8(LoadResString(IDS_APP_TITLE).c_str()), wxStyle);
   switch (dialog.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

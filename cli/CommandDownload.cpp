@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
@@ -7,16 +9,22 @@
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
+#include "project/ProcedureStatus.h"
+#include "resources/QT40Ids.h"
 
 namespace qt40::cli {
 namespace {
 
-// -1 is the download's refusal, but also the status of a stored text that the
-// Modbus mapping cannot carry; only the refusal's own messages make it one.
+// PROC_REFUSED is the download's refusal, but also the channel's status of a
+// stored text that the Modbus mapping cannot carry; only the refusal's own
+// messages make it one.
 int DownloadExitStatus(int status, const CTerminalFrontEnd& frontEnd) {
-  if (status == -1) {
+  if (status == PROC_REFUSED) {
     const std::string& shown = frontEnd.LastMessage();
-    if (shown != LoadResString(62241) && shown != LoadResString(62363)) return kExitCommunication;
+    const auto ids = ProcedureMessageIds(PROC_REFUSED);
+    const bool refusal = std::any_of(ids.begin(), ids.end(),
+                                     [&](unsigned id) { return shown == LoadResString(id); });
+    if (!refusal) return kExitCommunication;
   }
   return ExitStatusFromProcedure(status);
 }
@@ -39,20 +47,20 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   // would judge a device of zeros; a script gets the real cause instead.
   int status = mu50.ReadInfo();
   int exit = ExitStatusFromProcedure(status);
-  if (status == 0) {
+  if (status == PROC_OK) {
     status = mu50.Download();
     exit = DownloadExitStatus(status, frontEnd);
     // The device's identity after the download, as the desktop shows it.
     mu50.ReadInfo();
   }
   frontEnd.FinishProgress();
-  if (status != 0) {
-    StatusSetPaneTextId(kMessagePane, 57345);
+  if (status != PROC_OK) {
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     return exit;
   }
   StatusSetPaneText(kMessagePane, " ");
   StatusSetPaneText(kProgressPane, " ");
-  frontEnd.MessageBox(ResText(62352, "The engineering was downloaded successfully to device."),
+  frontEnd.MessageBox(ResText(IDS_DOWNLOAD_OK, "The engineering was downloaded successfully to device."),
                       MB_OK | MB_ICONEXCLAMATION);
   return kExitOk;
 }

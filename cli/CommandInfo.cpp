@@ -8,6 +8,7 @@
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace qt40::cli {
 
@@ -21,9 +22,9 @@ int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
   CMU50 mu50;
   int status = mu50.ReadInfo();
   StatusSetPaneText(kProgressPane, " ");
-  StatusSetPaneTextId(kMessagePane, 57345);
+  StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
   frontEnd.FinishProgress();
-  if (status != 0) return ExitStatusFromProcedure(status);
+  if (status != PROC_OK) return ExitStatusFromProcedure(status);
   WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
   return FinishStandardOutput(frontEnd, kExitOk);
 }

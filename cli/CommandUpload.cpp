@@ -11,7 +11,9 @@
 #include "platform/FrontEnd.h"
 #include "platform/SafeFile.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 #include "project/ProjectFileIo.h"
+#include "project/UploadCommand.h"
 
 namespace qt40::cli {
 namespace {
@@ -53,6 +55,34 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
   return kExitOk;
 }
 
+// The tool's part of the upload command: the engineering goes straight into
+// the project file, and the success message only follows a saved file.
+class CUploadToFile final : public CUploadCommand {
+public:
+  CUploadToFile(CMU50& mu50, const std::string& path, CTerminalFrontEnd& frontEnd)
+      : CUploadCommand(mu50), m_strPath(path), m_frontEnd(frontEnd) {}
+
+  // 0, or the string id of the save's failure.
+  unsigned SaveFailure() const { return m_nSaveFailure; }
+
+protected:
+  bool OnProjectTaken() override {
+    int projectValid = 0;
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid);
+    return m_nSaveFailure == 0;
+  }
+  void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
+  void ShowSuccess(unsigned stringId) override {
+    m_frontEnd.MessageBox(ResText(stringId, "The engineering was uploaded successfully from device."),
+                          MB_OK | MB_ICONEXCLAMATION);
+  }
+
+private:
+  const std::string& m_strPath;
+  CTerminalFrontEnd& m_frontEnd;
+  unsigned m_nSaveFailure = 0;
+};
+
 }  // namespace
 
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
@@ -75,29 +105,20 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CMU50 mu50;
-  int status = mu50.ReadInfo();
-  if (status == 0) status = mu50.Upload();
-  if (status != 0) {
-    StatusSetPaneTextId(kMessagePane, 57345);
+  CUploadToFile command(mu50, options.strFile, frontEnd);
+  const int status = command.Run();
+  if (status != PROC_OK) {
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
-    if (status == 2 && frontEnd.PasswordMissing())
+    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
   }
-
-  mu50.m_fileProject.CopyFrom(mu50.m_deviceProject);
-  int projectValid = 0;
-  unsigned id = SaveProjectFile(options.strFile, mu50, projectValid);
-  StatusSetPaneText(kMessagePane, " ");
-  StatusSetPaneText(kProgressPane, " ");
-  frontEnd.FinishProgress();
-  if (id != 0) {
-    frontEnd.WriteLine(FileErrorText(id, options.strFile));
+  if (command.SaveFailure() != 0) {
+    frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
     return kExitFile;
   }
-  frontEnd.MessageBox(ResText(62353, "The engineering was uploaded successfully from device."),
-                      MB_OK | MB_ICONEXCLAMATION);
   return kExitOk;
 }
 

@@ -1,14 +1,17 @@
 #include "cli/ExitStatus.h"
 
+#include "comm/ChannelStatus.h"
+#include "project/ProcedureStatus.h"
+
 namespace qt40::cli {
 
 int ExitStatusFromProcedure(int status, bool wrongPasswordGiven) {
   switch (status) {
-    case 0: return kExitOk;
-    case -6: return kExitPort;
-    case -1: return kExitRefused;
-    case 2: return wrongPasswordGiven ? kExitPassword : kExitCancelled;
-    case 3: return kExitPassword;
+    case PROC_OK: return kExitOk;
+    case COMM_ERR_PORT: return kExitPort;
+    case PROC_REFUSED: return kExitRefused;
+    case PROC_LOGIN_CANCELLED: return wrongPasswordGiven ? kExitPassword : kExitCancelled;
+    case PROC_PASSWORDS_BLOCKED: return kExitPassword;
     default: return kExitCommunication;
   }
 }

@@ -17,8 +17,8 @@ enum ExitStatus : int {
 };
 
 // The exit status for a status of the channel or a device procedure
-// (-6 port, -1 refused, 2 login cancelled, 3 too many passwords, others
-// communication). wrongPasswordGiven turns a cancelled login into a
+// (COMM_ERR_PORT port, PROC_REFUSED refused, PROC_LOGIN_CANCELLED cancelled,
+// PROC_PASSWORDS_BLOCKED password, others communication). wrongPasswordGiven turns a cancelled login into a
 // password failure: the login ended because the password given was wrong.
 int ExitStatusFromProcedure(int status, bool wrongPasswordGiven = false);
 

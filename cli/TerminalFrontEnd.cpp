@@ -11,21 +11,6 @@
 
 namespace qt40::cli {
 
-int ComputeProgressPercent(int done, int total) {
-  if (total == 0) return 0;
-  long long n = static_cast<long long>(done) * 100;
-  long long d = total;
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  long long magnitude = ((n < 0 ? -n : n) * 2 + d) / (2 * d);
-  long long p = n < 0 ? -magnitude : magnitude;
-  if (p < 0) return 0;
-  if (p > 100) return 100;
-  return static_cast<int>(p);
-}
-
 std::string FormatProgressLine(const std::string& step, int percent, int width) {
   std::string line = step;
   if (percent < 0) return line;

@@ -11,12 +11,9 @@
 #include <string>
 
 #include "platform/FrontEnd.h"
+#include "platform/ProgressPercent.h"
 
 namespace qt40::cli {
-
-// The percentage the status bar shows for done out of total: rounded half
-// away from zero, limited to 0..100; a zero total gives 0.
-int ComputeProgressPercent(int done, int total);
 
 // The progress line without the terminal controls: the step text, then a bar
 // of width characters and the percentage (percent < 0: the step text alone).

@@ -8,18 +8,10 @@
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "project/UploadCommand.h"
+#include "resources/QT40Ids.h"
 
 namespace {
-
-constexpr unsigned kIdsDownloadTitle = 62331;
-constexpr unsigned kIdsUploadTitle = 62348;
-constexpr unsigned kIdsInfoTitle = 62354;
-constexpr unsigned kIdsDownloaded = 62352;
-constexpr unsigned kIdsUploaded = 62353;
-constexpr unsigned kIdsReady = 57345;
-constexpr uint16_t kUploadIcon = 138;
-constexpr uint16_t kDownloadIcon = 139;
-constexpr uint16_t kInfoIcon = 140;
 
 // Asks for the parameters; true when the user pressed OK.
 bool AskParameters(wxWindow* parent, unsigned titleId, uint16_t iconId, int showDownloadAddress) {
@@ -37,14 +29,41 @@ void ClearStatus() {
 
 }  // namespace
 
+// The document's part of the upload command: the device column shows the
+// identity while the upload runs under the wait cursor, and the uploaded
+// engineering becomes the document's project. The document stays bound to its
+// file, so Save overwrites that file.
+class CQT40Doc::CUploadSteps final : public CUploadCommand {
+public:
+  explicit CUploadSteps(CQT40Doc& doc) : CUploadCommand(doc.m_MU50), m_doc(doc) {}
+
+protected:
+  void OnIdentityRead() override {
+    m_doc.m_bDeviceInfoValid = 1;
+    m_doc.RefreshViews();
+  }
+  int RunUpload() override {
+    wxBusyCursor wait;
+    return CUploadCommand::RunUpload();
+  }
+  bool OnProjectTaken() override {
+    m_doc.Modify(true);
+    m_doc.m_bProjectValid = 1;
+    return true;
+  }
+
+private:
+  CQT40Doc& m_doc;
+};
+
 void CQT40Doc::OnProjectDownload() {
-  if (AskParameters(Window(), kIdsDownloadTitle, kDownloadIcon, 1)) {
+  if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
     // The device column shows what the download works against.
     m_MU50.ReadInfo();
     m_bDeviceInfoValid = 1;
     RefreshViews();
-    int status = 0;
+    int status = PROC_OK;
     {
       wxBusyCursor wait;
       status = m_MU50.Download();
@@ -52,52 +71,35 @@ void CQT40Doc::OnProjectDownload() {
     // The device's identity after the download.
     m_MU50.ReadInfo();
     m_bDeviceInfoValid = 1;
-    if (status == 0) {
+    if (status == PROC_OK) {
       ClearStatus();
-      qt40::MessageBoxId(kIdsDownloaded, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+      qt40::MessageBoxId(IDS_DOWNLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
     }
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
 }
 
 void CQT40Doc::OnProjectUpload() {
-  if (AskParameters(Window(), kIdsUploadTitle, kUploadIcon, 0)) {
+  if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    if (m_MU50.ReadInfo() == 0) {
-      m_bDeviceInfoValid = 1;
-      RefreshViews();
-      int status = 0;
-      {
-        wxBusyCursor wait;
-        status = m_MU50.Upload();
-      }
-      if (status == 0) {
-        // The uploaded engineering becomes the document's project; the
-        // document stays bound to its file, so Save overwrites that file.
-        m_MU50.m_fileProject.CopyFrom(m_MU50.m_deviceProject);
-        Modify(true);
-        m_bProjectValid = 1;
-        ClearStatus();
-        qt40::MessageBoxId(kIdsUploaded, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
-      }
-    }
+    CUploadSteps(*this).Run();
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
 }
 
 void CQT40Doc::OnDeviceInfo() {
-  if (AskParameters(Window(), kIdsInfoTitle, kInfoIcon, 0)) {
+  if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    int status = 0;
+    int status = PROC_OK;
     {
       wxBusyCursor wait;
       status = m_MU50.ReadInfo();
     }
-    m_bDeviceInfoValid = status == 0 ? 1 : 0;
+    m_bDeviceInfoValid = status == PROC_OK ? 1 : 0;
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsReady);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
   RefreshViews();
 }

@@ -1,18 +1,17 @@
 #pragma once
-// The question for the engineering password of a protected device (template
-// 101). It only collects the two entries; the device decides whether the
-// password is right. The same object may be shown again: every showing starts
-// with the entries of the last OK.
+// The question for the engineering password of a protected device. It only
+// collects the two entries; the device decides whether the password is right.
+// The same object may be shown again: every showing starts with the entries
+// of the last OK.
 
 #include <cstdint>
 #include <string>
 
 #include "app/ui/TemplateDialog.h"
+#include "resources/QT40Ids.h"
 
 class CLogin : public qt40::ui::CTemplateDialog {
 public:
-  enum : int { IDC_PASSWORD = 1011, IDC_SAME_PASSWORD_ONLY = 1049 };
-
   explicit CLogin(wxWindow* parent = nullptr);
   ~CLogin() override;
 

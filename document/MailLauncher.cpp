@@ -25,16 +25,16 @@ unsigned LaunchMailTool(const std::string& attachment) {
 
   pid_t pid = 0;
   const int err = ::posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (err == ENOENT || err == EACCES) return kIdsMailNotLoadable;
-  if (err != 0) return kIdsMailSendFailed;
+  if (err == ENOENT || err == EACCES) return IDS_MAIL_LOAD_FAILED;
+  if (err != 0) return IDS_MAIL_SEND_FAILED;
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return kIdsMailSendFailed;
+    if (errno != EINTR) return IDS_MAIL_SEND_FAILED;
   }
-  if (!WIFEXITED(status)) return kIdsMailSendFailed;
+  if (!WIFEXITED(status)) return IDS_MAIL_SEND_FAILED;
   const int code = WEXITSTATUS(status);
   if (code == 0) return 0;
-  if (code == kToolNotFound || code == kShellNotFound) return kIdsMailNotLoadable;
-  return kIdsMailSendFailed;
+  if (code == kToolNotFound || code == kShellNotFound) return IDS_MAIL_LOAD_FAILED;
+  return IDS_MAIL_SEND_FAILED;
 }

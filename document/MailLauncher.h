@@ -4,9 +4,9 @@
 
 #include <string>
 
-inline constexpr unsigned kIdsMailNotLoadable = 61840;  // no mail tool on this desktop
-inline constexpr unsigned kIdsMailSendFailed = 61842;   // the mail tool reported a failure
+#include "resources/QT40Ids.h"
 
-// 0, kIdsMailNotLoadable when the tool (or the mail program it needs) cannot
-// be found, or kIdsMailSendFailed for any other failure.
+// 0, IDS_MAIL_LOAD_FAILED when the tool (or the mail program it needs) cannot
+// be found (no mail tool on this desktop), or IDS_MAIL_SEND_FAILED for any
+// other failure.
 unsigned LaunchMailTool(const std::string& attachment);

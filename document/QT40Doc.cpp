@@ -24,17 +24,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(CQT40Doc, wxDocument);
 
 namespace {
 
-constexpr unsigned kIdsOpenTitle = 61440;
-constexpr unsigned kIdsSaveAsTitle = 61441;
-constexpr unsigned kIdsSaveChanges = 61699;
-constexpr unsigned kIdsDocString = 128;
 constexpr const char* kExtension = "bdg";
 
 // The file dialogs' filter follows the language: field 4 (filter text) and
 // field 5 (extension) of the document string, then all files.
 wxString FileFilter() {
   std::vector<std::string> fields;
-  std::string docString = qt40::LoadResString(kIdsDocString);
+  std::string docString = qt40::LoadResString(IDR_MAINFRAME);
   for (size_t start = 0;;) {
     const size_t end = docString.find('\n', start);
     fields.push_back(docString.substr(start, end == std::string::npos ? end : end - start));
@@ -78,17 +74,17 @@ CQT40Doc::CQT40Doc() {
       if (m_bProjectValid) (this->*command)();
     };
   };
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewFile(); }, WxCommandId(ID_DOC_FILE_NEW));
-  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveCommand), WxCommandId(ID_DOC_FILE_SAVE));
-  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveAsCommand), WxCommandId(ID_DOC_FILE_SAVE_AS));
-  Bind(wxEVT_MENU, withProject(&CQT40Doc::SendMail), WxCommandId(ID_DOC_FILE_SEND_MAIL));
-  Bind(wxEVT_MENU, withProject(&CQT40Doc::OnProjectDownload), WxCommandId(ID_PROJECT_DOWNLOAD));
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProjectUpload(); }, WxCommandId(ID_PROJECT_UPLOAD));
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeviceInfo(); }, WxCommandId(ID_DEVICE_INFO));
-  for (int id : {ID_PROJECT_DOWNLOAD, ID_DOC_FILE_SAVE, ID_DOC_FILE_SAVE_AS, ID_DOC_FILE_SEND_MAIL})
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewFile(); }, WxCommandId(ID_FILE_NEW));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveCommand), WxCommandId(ID_FILE_SAVE));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SaveAsCommand), WxCommandId(ID_FILE_SAVE_AS));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::SendMail), WxCommandId(ID_FILE_SEND_MAIL));
+  Bind(wxEVT_MENU, withProject(&CQT40Doc::OnProjectDownload), WxCommandId(ID_DOWNLOAD));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProjectUpload(); }, WxCommandId(ID_UPLOAD));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeviceInfo(); }, WxCommandId(ID_INFO));
+  for (int id : {ID_DOWNLOAD, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL})
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_bProjectValid != 0); },
          WxCommandId(id));
-  for (int id : {ID_PROJECT_UPLOAD, ID_DEVICE_INFO})
+  for (int id : {ID_UPLOAD, ID_INFO})
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, WxCommandId(id));
 }
 
@@ -145,7 +141,7 @@ bool CQT40Doc::OnSaveModified() {
   const std::string name =
       PathName().empty() ? GetTitle().utf8_string() : wxFileName(GetFilename()).GetFullName().utf8_string();
   const int answer = qt40::FrontEnd().MessageBox(
-      qt40::FormatResText(qt40::LoadResString(kIdsSaveChanges), name),
+      qt40::FormatResText(qt40::LoadResString(IDS_ASK_TO_SAVE), name),
       qt40::MB_YESNOCANCEL | qt40::MB_ICONQUESTION);
   if (answer == qt40::IDCANCEL) return false;
   if (answer == qt40::IDYES) return Save();
@@ -252,7 +248,7 @@ void CQT40Doc::SendMail() {
 
 wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow* parent) {
   if (FileNamePrompt()) return FileNamePrompt()(forSave, proposed);
-  const wxString title = FromUtf8(qt40::LoadResString(forSave ? kIdsSaveAsTitle : kIdsOpenTitle));
+  const wxString title = FromUtf8(qt40::LoadResString(forSave ? IDS_SAVE_AS_TITLE : IDS_OPEN_TITLE));
   wxFileName name(proposed);
   long style = forSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   wxFileDialog dialog(parent, title, name.GetPath(), name.GetFullName(), FileFilter(), style);

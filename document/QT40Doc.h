@@ -13,17 +13,7 @@
 #include <wx/docview.h>
 
 #include "project/MU50.h"
-
-// Command ids the document handles (as the resource module numbers them).
-enum : int {
-  ID_PROJECT_DOWNLOAD = 32773,
-  ID_PROJECT_UPLOAD = 32774,
-  ID_DEVICE_INFO = 32793,
-  ID_DOC_FILE_NEW = 57600,
-  ID_DOC_FILE_SAVE = 57603,
-  ID_DOC_FILE_SAVE_AS = 57604,
-  ID_DOC_FILE_SEND_MAIL = 57612,
-};
+#include "resources/QT40Ids.h"
 
 class CQT40Doc : public wxDocument {
 public:
@@ -78,6 +68,9 @@ protected:
   bool DoSaveDocument(const wxString& file) override;
 
 private:
+  // The document's steps of the upload command.
+  class CUploadSteps;
+
   void SaveCommand();
   void SaveAsCommand();
   bool WriteTo(const wxString& path, bool addToRecent);

@@ -8,21 +8,9 @@
 #include "document/QT40Doc.h"
 #include "document/ViewHost.h"
 #include "project/InfoFormat.h"
+#include "resources/QT40Ids.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQT40View, wxView);
-
-namespace {
-constexpr unsigned kInfoForm = 104;
-
-constexpr int kFileHwCode = 1036;
-constexpr int kFileSwCode = 1037;
-constexpr int kFileOpVersion = 1038;
-constexpr int kFilePassword = 1045;
-constexpr int kDeviceHwCode = 1039;
-constexpr int kDeviceSwCode = 1040;
-constexpr int kDeviceOpVersion = 1041;
-constexpr int kDevicePassword = 1047;
-}  // namespace
 
 CQT40View::~CQT40View() {
   if (m_pForm) m_pForm->Destroy();
@@ -45,7 +33,7 @@ bool CQT40View::OnCreate(wxDocument* doc, long) {
     host->OnCreateClient(context);
   }
   auto form = std::make_unique<qt40::ui::CTemplateForm>();
-  if (!form->Create(frame, kInfoForm)) {
+  if (!form->Create(frame, IDD_QT40_FORM)) {
     form->Destroy();
     form.release();
     return false;
@@ -87,10 +75,10 @@ void CQT40View::OnUpdate(wxView*, wxObject*) {
 void CQT40View::WriteControls() {
   if (!m_pForm) return;
   const std::pair<int, const std::string*> fields[] = {
-      {kDeviceHwCode, &m_strDeviceHwCode},       {kFileHwCode, &m_strFileHwCode},
-      {kDeviceOpVersion, &m_strDeviceOpVersion}, {kFileOpVersion, &m_strFileOpVersion},
-      {kDeviceSwCode, &m_strDeviceSwCode},       {kFileSwCode, &m_strFileSwCode},
-      {kDevicePassword, &m_strDevicePassword},   {kFilePassword, &m_strFilePassword},
+      {IDC_DEVICE_HWCODE, &m_strDeviceHwCode},       {IDC_FILE_HWCODE, &m_strFileHwCode},
+      {IDC_DEVICE_OPVERSION, &m_strDeviceOpVersion}, {IDC_FILE_OPVERSION, &m_strFileOpVersion},
+      {IDC_DEVICE_SWCODE, &m_strDeviceSwCode},       {IDC_FILE_SWCODE, &m_strFileSwCode},
+      {IDC_DEVICE_PASSWORD, &m_strDevicePassword},   {IDC_FILE_PASSWORD, &m_strFilePassword},
   };
   for (const auto& [id, text] : fields) {
     if (auto* label = dynamic_cast<wxStaticText*>(m_pForm->FindWindow(id)))

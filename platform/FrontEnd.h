@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "resources/QT40Ids.h"
+
 namespace qt40 {
 
 // Message box styles and results, with the values the resource texts and the
@@ -21,8 +23,8 @@ enum : unsigned {
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Status bar panes.
-inline constexpr int kMessagePane = 0;
-inline constexpr int kProgressPane = 62337;
+inline constexpr int kMessagePane = ID_PANE_MESSAGE;
+inline constexpr int kProgressPane = ID_INDICATOR_PROGRESS;
 
 class CFrontEnd {
 public:

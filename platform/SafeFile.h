@@ -1,11 +1,13 @@
 #pragma once
 // Reading and safe writing of whole files, with failures told as the causes
-// the file error texts are numbered by (string 61856 + cause).
+// the file error texts are numbered by (string IDS_FILE_ERROR_BASE + cause).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "resources/QT40Ids.h"
 
 namespace qt40 {
 
@@ -18,10 +20,9 @@ enum class FileCause : int {
   TooLarge = 100,
 };
 
-inline constexpr unsigned kFileErrorStringBase = 61856;
 inline unsigned FileErrorStringId(FileCause cause) {
   if (cause == FileCause::TooLarge) cause = FileCause::Generic;
-  return kFileErrorStringBase + static_cast<unsigned>(cause);
+  return IDS_FILE_ERROR_BASE + static_cast<unsigned>(cause);
 }
 
 FileCause CauseFromErrno(int err);

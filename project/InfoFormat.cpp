@@ -4,12 +4,9 @@
 
 #include "platform/ResourceSource.h"
 #include "project/MU50Project.h"
+#include "resources/QT40Ids.h"
 
 namespace {
-
-constexpr unsigned kIdsYes = 62350;
-constexpr unsigned kIdsNo = 62351;
-constexpr unsigned kIdsYesEquality = 62364;
 
 enum class Generation { oldest, middle, newest };
 
@@ -73,9 +70,9 @@ CInfoColumn FormatInfoColumn(const CMU50Project& project, bool present, bool fil
   column.hwCode = FormatHwCode(v, project.m_nHwNumber, project.m_nHwVariant);
   column.swCode = FormatSwCode(v, project.m_nSwNumber, project.m_nSwVersion);
   column.opVersion = FormatOpVersion(v);
-  unsigned passwordId = kIdsNo;
+  unsigned passwordId = IDS_NO;
   if (project.m_nPasswordState != 0) {
-    passwordId = fileColumn && project.m_bSamePasswordOnly != 0 ? kIdsYesEquality : kIdsYes;
+    passwordId = fileColumn && project.m_bSamePasswordOnly != 0 ? IDS_YES_EQUALITY : IDS_YES;
   }
   column.password = qt40::LoadResString(passwordId);
   return column;

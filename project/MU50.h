@@ -4,6 +4,7 @@
 // theCommunication.
 
 #include "project/MU50Project.h"
+#include "project/ProcedureStatus.h"
 
 class CArchive;
 
@@ -16,16 +17,25 @@ public:
   void Serialize(CArchive& ar);
   void ClearFileProject() { m_fileProject.Clear(); }
 
-  // Identity of the device into m_deviceProject. 0 or the failing channel status.
+  // Identity of the device into m_deviceProject. PROC_OK or the failing
+  // channel status.
   int ReadInfo();
   // The request sequence of ReadInfo on an open channel.
   int ReadIdentity();
-  // Whole engineering of the device into m_deviceProject. 0, 2 (login
-  // cancelled), 3 (device blocked further passwords) or a channel status.
+  // Whole engineering of the device into m_deviceProject. PROC_OK,
+  // PROC_LOGIN_CANCELLED, PROC_PASSWORDS_BLOCKED or a channel status.
   int Upload();
-  // m_fileProject into the device. 0, -1 (refused) or a channel status.
+  // m_fileProject into the device. PROC_OK, PROC_REFUSED or a channel status.
   int Download();
   // Whether the file project fits the device, by the current resource
   // module's "OpVerCmp" table.
   bool IsCompatible() const;
+
+private:
+  // The steps of Upload on the open channel, in this order. Each returns
+  // PROC_OK or the status Upload ends with; Upload closes the channel.
+  int UploadLogin();
+  int UploadStructure(int highest);
+  int UploadParameters(int highest);
+  int UploadSystemCodes();
 };

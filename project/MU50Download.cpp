@@ -3,17 +3,16 @@
 #include <string>
 #include <thread>
 
+#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
 
-constexpr unsigned kIdsDeviceMismatch = 62241;
-constexpr unsigned kIdsDownload = 62358;
-constexpr unsigned kIdsPasswordMismatch = 62363;
 constexpr int kAttemptsWithoutSamePassword = 100;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -46,16 +45,18 @@ int CMU50::Download() {
   const CMU50Project& device = m_deviceProject;
 
   if (!IsCompatible()) {
-    qt40::MessageBoxId(kIdsDeviceMismatch);
+    qt40::MessageBoxId(IDS_DEVICE_MISMATCH);
     theCommunication.Close();
-    return -1;
+    return PROC_REFUSED;
   }
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsDownload);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_DOWNLOAD);
+  // The extended and system lists advance the counter but are not counted:
+  // the bar stays full through them, as this program has always shown it.
   const short range = ToShort(file.m_structure.size() + file.m_params85.size() +
                               file.m_params80.size() + file.m_paramsIndexed.size() +
                               file.m_paramsB3.size() + 8);
   int status = theCommunication.Open();
-  if (status != 0) return status;
+  if (status != COMM_OK) return status;
   std::string answer;
   const std::string login = "B2,0,81=0,0,1," + project_detail::PadPassword(file.m_strProjectPassword);
 
@@ -65,19 +66,19 @@ int CMU50::Download() {
     int state = 2;
     for (int attempts = 0; attempts < limit;) {
       SendQuiet(login, answer);
-      if (status = SendShown("23,0,4", answer); status != 0) return Fail(status);
+      if (status = SendShown("23,0,4", answer); status != COMM_OK) return Fail(status);
       state = GetAnswerValue(answer, "23");
       ++attempts;
       if (state != 2) break;
     }
     project_detail::Reopen();
     if (file.m_bSamePasswordOnly != 0 && state == 2) {
-      qt40::MessageBoxId(kIdsPasswordMismatch);
-      return Fail(-1);
+      qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
+      return Fail(PROC_REFUSED);
     }
   } else if (file.m_bSamePasswordOnly != 0) {
-    qt40::MessageBoxId(kIdsPasswordMismatch);
-    return Fail(-1);
+    qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
+    return Fail(PROC_REFUSED);
   }
 
   size_t position = 0;
@@ -87,22 +88,22 @@ int CMU50::Download() {
   };
 
   advance();
-  if (status = send("21,0,0=1"); status != 0) return Fail(status);
+  if (status = send("21,0,0=1"); status != COMM_OK) return Fail(status);
   // The device needs this moment to prepare for the transfer.
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   advance();
-  if (status = send("24,0,0=1"); status != 0) return Fail(status);
+  if (status = send("24,0,0=1"); status != COMM_OK) return Fail(status);
   for (const std::string& text : file.m_structure) {
     advance();
-    if (status = send(text); status != 0) return Fail(status);
+    if (status = send(text); status != COMM_OK) return Fail(status);
   }
   advance();
-  if (status = send("25,0,0=1"); status != 0) return Fail(status);
+  if (status = send("25,0,0=1"); status != COMM_OK) return Fail(status);
   for (const CProjectEntry* list : {&file.m_params85, &file.m_paramsB3, &file.m_paramsIndexed,
                                     &file.m_params80}) {
     for (const std::string& text : *list) {
       advance();
-      if (status = send(text); status != 0) return Fail(status);
+      if (status = send(text); status != COMM_OK) return Fail(status);
     }
   }
   int blockIndex = -1;
@@ -114,15 +115,15 @@ int CMU50::Download() {
       ++blockIndex;
       lastSlot = slot;
     }
-    if (status = send(text, blockIndex); status != 0) return Fail(status);
+    if (status = send(text, blockIndex); status != COMM_OK) return Fail(status);
   }
   for (const std::string& text : file.m_paramsSystem) {
     advance();
     if (IsHeldBack(text, device)) continue;
-    if (status = send(text); status != 0) return Fail(status);
+    if (status = send(text); status != COMM_OK) return Fail(status);
   }
   advance();
-  if (status = send("21,0,0=0"); status != 0) return Fail(status);
+  if (status = send("21,0,0=0"); status != COMM_OK) return Fail(status);
 
   if (file.m_nPasswordState != 0) {
     const std::string settings[] = {
@@ -132,10 +133,10 @@ int CMU50::Download() {
         "23,0,4=2",
     };
     for (const std::string& text : settings) {
-      if (status = send(text); status != 0) return Fail(status);
+      if (status = send(text); status != COMM_OK) return Fail(status);
     }
   }
   theCommunication.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
-  return 0;
+  return PROC_OK;
 }

@@ -1,15 +1,16 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
 
-constexpr unsigned kIdsUploadInfo = 62355;
 constexpr int kSwNumberPlus20 = 7384;
 
 int NormaliseOpVersion(int raw, int swNumber) {
@@ -36,7 +37,7 @@ int DerivedHwNumber(int ident21, int hwVariant) {
 }  // namespace
 
 int CMU50::ReadInfo() {
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadInfo);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_INFO);
   CMU50Project& device = m_deviceProject;
   device.m_nIdent21 = device.m_nHwVariant = device.m_nIdent23 = device.m_nSwNumber = 0;
   device.m_nSwVersion = device.m_nOpVersion = device.m_nIdent27 = 0;
@@ -45,7 +46,7 @@ int CMU50::ReadInfo() {
 
   const int openStatus = theCommunication.Open();
   theCommunication.ShowError(openStatus);
-  if (openStatus != 0) return openStatus;
+  if (openStatus != COMM_OK) return openStatus;
 
   const int status = ReadIdentity();
   theCommunication.Close();
@@ -71,7 +72,7 @@ int CMU50::ReadIdentity() {
   short done = 0;
   for (const Step& step : steps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(step.request, answer); status != 0) return status;
+    if (int status = SendShown(step.request, answer); status != COMM_OK) return status;
     *step.field = GetAnswerValue(answer, step.code);
     if (step.field == &device.m_nOpVersion) {
       device.m_nOpVersion = NormaliseOpVersion(device.m_nOpVersion, device.m_nSwNumber);
@@ -80,7 +81,7 @@ int CMU50::ReadIdentity() {
 
   StatusDrawProgress(qt40::kProgressPane, done++, 10);
   if (device.m_nOpVersion >= 5) {
-    if (int status = SendShown("28,0,1", answer); status != 0) return status;
+    if (int status = SendShown("28,0,1", answer); status != COMM_OK) return status;
     device.m_nHwNumber = GetAnswerValue(answer, "28");
   } else {
     device.m_nHwNumber = DerivedHwNumber(device.m_nIdent21, device.m_nHwVariant);
@@ -88,7 +89,7 @@ int CMU50::ReadIdentity() {
 
   if (device.m_nOpVersion < 2) {
     device.m_nPasswordMode = device.m_nPasswordAttempts = device.m_nPasswordState = 0;
-    return 0;
+    return PROC_OK;
   }
   const Step passwordSteps[] = {
       {"21,0,4", "21", &device.m_nPasswordMode},
@@ -97,8 +98,8 @@ int CMU50::ReadIdentity() {
   };
   for (const Step& step : passwordSteps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(step.request, answer); status != 0) return status;
+    if (int status = SendShown(step.request, answer); status != COMM_OK) return status;
     *step.field = GetAnswerValue(answer, step.code);
   }
-  return 0;
+  return PROC_OK;
 }

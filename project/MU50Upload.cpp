@@ -1,17 +1,14 @@
 #include <string>
 
+#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 
 namespace {
-
-constexpr unsigned kIdsUploadStructure = 62356;
-constexpr unsigned kIdsUploadParameter = 62357;
-constexpr unsigned kIdsWrongPassword = 62342;
-constexpr unsigned kIdsOneTooMany = 62343;
 
 int HighestSlot(int opVersion) {
   if (opVersion < 5) return 250;
@@ -38,7 +35,7 @@ std::string Join(const char* prefix, int a, const char* middle, int b = -1, cons
   return text + suffix;
 }
 
-// Ends the upload after a failed request: the channel is closed, the status returned.
+// Ends the upload after a failure: the channel is closed, the status returned.
 int Fail(int status) {
   theCommunication.Close();
   return status;
@@ -47,51 +44,68 @@ int Fail(int status) {
 }  // namespace
 
 int CMU50::Upload() {
-  using project_detail::SendQuiet;
-  using project_detail::SendShown;
   CMU50Project& device = m_deviceProject;
 
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadStructure);
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_STRUCTURE);
   device.Clear();
   device.m_slotUsed.assign(kSlotCount, 0);
   device.m_slotType.assign(kSlotCount, 0);
 
   int status = theCommunication.Open();
   theCommunication.ShowError(status);
-  if (status != 0) return status;
-  const int opVersion = device.m_nOpVersion;
-  const int highest = HighestSlot(opVersion);
+  if (status != COMM_OK) return status;
+  const int highest = HighestSlot(device.m_nOpVersion);
+
+  if (device.m_nPasswordState > 0) status = UploadLogin();
+  if (status == PROC_OK) status = UploadStructure(highest);
+  if (status == PROC_OK) status = UploadParameters(highest);
+  if (status == PROC_OK) status = UploadSystemCodes();
+  if (status != PROC_OK) return Fail(status);
+
   std::string answer;
+  if (device.m_nPasswordState != 0) project_detail::SendShown("23,0,4=2", answer);
+  theCommunication.Close();
+  StatusSetPaneText(qt40::kMessagePane, " ");
+  return PROC_OK;
+}
 
-  if (device.m_nPasswordState > 0) {
-    project_detail::ReopenForPassword();
-    // The entries stay across repeated questions, so a wrong password is offered again.
-    std::string password;
-    bool samePasswordOnly = false;
-    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
-    for (;;) {
-      device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
-      SendQuiet("B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
-      if (status = SendQuiet("23,0,4", answer); status != 0) return Fail(status);
-      const int state = GetAnswerValue(answer, "23");
-      if (state == 1) {
-        device.m_strProjectPassword = project_detail::StoredPassword(password);
-        project_detail::Reopen();
-        break;
-      }
-      if (state != 2) {
-        qt40::MessageBoxId(kIdsOneTooMany);
-        return Fail(3);
-      }
-      qt40::MessageBoxId(kIdsWrongPassword);
-      if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return Fail(2);
+int CMU50::UploadLogin() {
+  using project_detail::SendQuiet;
+  CMU50Project& device = m_deviceProject;
+  std::string answer;
+  project_detail::ReopenForPassword();
+  // The entries stay across repeated questions, so a wrong password is offered again.
+  std::string password;
+  bool samePasswordOnly = false;
+  if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return PROC_LOGIN_CANCELLED;
+  for (;;) {
+    device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
+    SendQuiet("B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
+    if (int status = SendQuiet("23,0,4", answer); status != COMM_OK) return status;
+    const int state = GetAnswerValue(answer, "23");
+    if (state == 1) {
+      device.m_strProjectPassword = project_detail::StoredPassword(password);
+      project_detail::Reopen();
+      return PROC_OK;
     }
+    if (state != 2) {
+      qt40::MessageBoxId(IDS_TOO_MANY_ATTEMPTS);
+      return PROC_PASSWORDS_BLOCKED;
+    }
+    qt40::MessageBoxId(IDS_WRONG_PASSWORD);
+    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return PROC_LOGIN_CANCELLED;
   }
+}
 
-  // Structure scan. From version 5 on an empty slot names the next occupied one.
+int CMU50::UploadStructure(int highest) {
+  CMU50Project& device = m_deviceProject;
+  const int opVersion = device.m_nOpVersion;
+  std::string answer;
+  // From version 5 on an empty slot names the next occupied one.
   for (int slot = 1; slot <= highest;) {
     StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
-    if (status = SendShown(Join("B4,", slot, ",0"), answer); status != 0) return Fail(status);
+    if (int status = project_detail::SendShown(Join("B4,", slot, ",0"), answer); status != COMM_OK)
+      return status;
     const int type = GetValueAfterEquals(answer, 0);
     device.m_slotType[slot] = static_cast<uint16_t>(type);
     if (type != 0) {
@@ -109,8 +123,17 @@ int CMU50::Upload() {
       ++slot;
     }
   }
+  return PROC_OK;
+}
 
-  StatusSetPaneTextId(qt40::kMessagePane, kIdsUploadParameter);
+int CMU50::UploadParameters(int highest) {
+  using project_detail::SendShown;
+  CMU50Project& device = m_deviceProject;
+  std::string answer;
+  int status = COMM_OK;
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_PARAMETER);
+  // Five passes advance the counter, but the range counts four: the bar is full
+  // from the end of the fourth pass on, as this program has always shown it.
   const short range = static_cast<short>(4 * device.m_nUsedSlots);
   short position = 0;
   auto advance = [&] { StatusDrawProgress(qt40::kProgressPane, ++position, range); };
@@ -118,13 +141,13 @@ int CMU50::Upload() {
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
   }
   for (int slot = 2; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
   }
   for (int slot = 1; slot <= highest; ++slot) {
@@ -132,14 +155,14 @@ int CMU50::Upload() {
     advance();
     const int last = HighestIndex(device.m_slotType[slot]);
     for (int index = 0; index <= last; ++index) {
-      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != 0) return Fail(status);
+      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
       if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
     }
   }
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != 0) return Fail(status);
+    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
     device.m_params80.push_back(answer);
   }
   int blockIndex = -1;
@@ -149,26 +172,29 @@ int CMU50::Upload() {
     if (!HasExtendedParams(device.m_slotType[slot])) continue;
     ++blockIndex;
     for (const std::string& request : {Join("31,", slot, ",1"), Join("23,", slot, ",0")}) {
-      if (status = SendShown(request, answer, blockIndex); status != 0) return Fail(status);
+      if (status = SendShown(request, answer, blockIndex); status != COMM_OK) return status;
       SetRequestAddress(answer, request);
       device.m_paramsExtended.push_back(answer);
     }
   }
+  return PROC_OK;
+}
 
+int CMU50::UploadSystemCodes() {
+  using project_detail::SendShown;
+  CMU50Project& device = m_deviceProject;
+  const int opVersion = device.m_nOpVersion;
+  std::string answer;
   if (opVersion >= 3) {
-    if (status = SendShown("B2,0,85", answer); status != 0) return Fail(status);
+    if (int status = SendShown("B2,0,85", answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
   }
   const int lastCode = opVersion < 5 ? 75 : 78;
   for (int code = 72; code <= lastCode; ++code) {
     const std::string request = std::to_string(code) + ",0,35";
-    if (status = SendShown(request, answer); status != 0) return Fail(status);
+    if (int status = SendShown(request, answer); status != COMM_OK) return status;
     if (answer == "72=0") answer = "72=3";
     device.m_paramsSystem.push_back(request + (answer.size() > 2 ? answer.substr(2) : std::string()));
   }
-
-  if (device.m_nPasswordState != 0) SendShown("23,0,4=2", answer);
-  theCommunication.Close();
-  StatusSetPaneText(qt40::kMessagePane, " ");
-  return 0;
+  return PROC_OK;
 }

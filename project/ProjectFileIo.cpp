@@ -15,9 +15,9 @@ unsigned ReadFailureId(const CArchiveException& e) {
     case CArchiveException::badIndex:
     case CArchiveException::badClass:
     case CArchiveException::badSchema:
-      return kIdsUnexpectedFormat;
+      return IDS_INVALID_FORMAT;
     default:
-      return kIdsFailedToOpen;
+      return IDS_FAILED_TO_OPEN_DOC;
   }
 }
 
@@ -31,7 +31,7 @@ unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& proj
   } catch (const CArchiveException& e) {
     return ReadFailureId(e);
   } catch (const std::bad_alloc&) {
-    return kIdsFailedToOpen;
+    return IDS_FAILED_TO_OPEN_DOC;
   }
   return 0;
 }
@@ -42,16 +42,16 @@ unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projec
     SerializeProjectFile(ar, mu50, projectValid);
     bytes = ar.Buffer();
   } catch (const CArchiveException&) {
-    return kIdsFailedToSave;
+    return IDS_FAILED_TO_SAVE_DOC;
   } catch (const std::bad_alloc&) {
-    return kIdsFailedToSave;
+    return IDS_FAILED_TO_SAVE_DOC;
   }
   return 0;
 }
 
 unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes);
-  if (cause == qt40::FileCause::TooLarge) return kIdsUnexpectedFormat;
+  if (cause == qt40::FileCause::TooLarge) return IDS_INVALID_FORMAT;
   if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
   return 0;
 }

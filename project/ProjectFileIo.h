@@ -1,21 +1,22 @@
 #pragma once
 // Whole project files on disk. Each returns 0 or the string id of the message
 // that tells the user what went wrong:
-//   61856 + file cause  the file cannot be opened or created (%1 = the path)
-//   61728               "Unexpected file format." (foreign signature, cut file,
-//                       bad index/class/schema)
-//   61697 / 61698       other read / write errors
+//   IDS_FILE_ERROR_BASE + file cause  the file cannot be opened or created
+//                                     (%1 = the path)
+//   IDS_INVALID_FORMAT                "Unexpected file format." (foreign
+//                                     signature, cut file, bad
+//                                     index/class/schema)
+//   IDS_FAILED_TO_OPEN_DOC /          other read / write errors
+//   IDS_FAILED_TO_SAVE_DOC
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-class CMU50;
+#include "resources/QT40Ids.h"
 
-inline constexpr unsigned kIdsUnexpectedFormat = 61728;
-inline constexpr unsigned kIdsFailedToOpen = 61697;
-inline constexpr unsigned kIdsFailedToSave = 61698;
+class CMU50;
 
 // A 0-byte file reads nothing and succeeds (projectValid unchanged). On a
 // failure while reading, the fields read so far keep their new values; the
@@ -25,8 +26,9 @@ unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid
 // anything fails.
 unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
 
-// The bytes of a project file, read whole: 0, 61856 + file cause, or 61728
-// for a file larger than any project (or an endless one).
+// The bytes of a project file, read whole: 0, IDS_FILE_ERROR_BASE + file
+// cause, or IDS_INVALID_FORMAT for a file larger than any project (or an
+// endless one).
 unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // The same on bytes in memory (an empty buffer reads nothing).

@@ -16,14 +16,13 @@
 #include <wx/stattext.h>
 
 #include "platform/ResourceModule.h"
+#include "resources/QT40Ids.h"
 
 namespace qt40::uiselect {
 namespace {
 
 constexpr const char* kLetters = "gefisd";
 constexpr int kLanguageCount = 6;
-constexpr unsigned kLanguageCommandString = 32771;
-constexpr unsigned kFirstLanguageName = 32775;  // German, English, French follow
 
 std::string AfterNewline(const std::string& text) {
   const size_t newline = text.find('\n');
@@ -90,7 +89,7 @@ std::vector<CLanguageChoice> ListFrom(int mask, const CResourceModule* module) {
   for (int i = 0; i < kLanguageCount; ++i) {
     if (!(mask & (1 << i))) continue;
     std::string name;
-    if (module && i < 3) name = AfterNewline(module->LoadString(kFirstLanguageName + i));
+    if (module && i < 3) name = AfterNewline(module->LoadString(IDS_LANG_GERMAN + i));
     if (name.empty()) name = std::string(1, kLetters[i]);
     choices.push_back({i, name});
   }
@@ -114,7 +113,7 @@ extern "C" int LanguageSelectDialog(void*, void* parentWindow, int* index, int m
   if (!index) return 0;
   std::unique_ptr<qt40::CResourceModule> module = ReadTextModule(*index, mask);
   const std::vector<CLanguageChoice> choices = ListFrom(mask, module.get());
-  const std::string command = module ? module->LoadString(kLanguageCommandString) : std::string();
+  const std::string command = module ? module->LoadString(ID_EXTRAS_LANGUAGE) : std::string();
   wxString caption = Utf8(AfterNewline(command));
   if (caption.empty()) caption = "Language";
 

@@ -3,9 +3,11 @@
 // resource module, each by its own name.
 //
 // The texts come from the resource module of the current language
-// (QT40L2<letter>.so as the program loaded it, else beside the library): caption and prompt from string 32771, the
-// names of German, English and French from the part after '\n' of strings
-// 32775 to 32777; the other languages show their letter.
+// (QT40L2<letter>.so as the program loaded it, else beside the library):
+// caption and prompt from the string of the Language command
+// (ID_EXTRAS_LANGUAGE), the names of German, English and French from the part
+// after '\n' of strings IDS_LANG_GERMAN to IDS_LANG_FRENCH; the other
+// languages show their letter.
 
 extern "C" {
 // instance: unused. parentWindow: the owning wxWindow* (may be null).

@@ -1,6 +1,6 @@
 #pragma once
 // wx accepts menu and tool ids only below 0x7FFF, while the resource
-// module's command ids lie above 0x8000 (57600 New, 32771 Language, ...).
+// module's command ids lie above 0x8000 (ID_FILE_NEW, ID_EXTRAS_LANGUAGE, ...).
 // Every command id from a resource goes through WxCommandId on its way into
 // a menu, tool bar, accelerator table or event binding, and back through
 // ResourceCommandId where a string of the command is looked up.

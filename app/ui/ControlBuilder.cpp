@@ -16,6 +16,7 @@
 #include "app/ui/CommandIds.h"
 #include "app/ui/ResImage.h"
 #include "app/ui/WinStyles.h"
+#include "resources/QT40Ids.h"
 
 namespace qt40::ui {
 namespace {
@@ -24,7 +25,7 @@ wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_st
 
 // Controls without an id get one of wx's own; wx takes ids only below 0x7FFF.
 wxWindowID ControlId(const CDialogControl& control) {
-  if (control.id == kNoControlId) return wxID_ANY;
+  if (control.id == IDC_NONE) return wxID_ANY;
   return WxCommandId(control.id);
 }
 

@@ -52,7 +52,5 @@ inline constexpr uint32_t kLbsSort = 0x0002;
 // Button ids the dialogs close with.
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
-// The no-id value of a template control.
-inline constexpr uint32_t kNoControlId = 65535;
 
 }  // namespace qt40::ui

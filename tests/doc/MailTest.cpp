@@ -145,15 +145,15 @@ TEST(Mail, ToolIsGivenTheAttachmentAndItsOutcomeIsTold) {
   }
   {
     CMailToolOnPath tool("exit 4\n");  // the tool ran and failed
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), kIdsMailSendFailed);
+    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_SEND_FAILED);
   }
   {
     CMailToolOnPath tool("exit 3\n");  // no mail program on this desktop
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), kIdsMailNotLoadable);
+    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
   }
   {
     CMailToolOnPath tool("");  // no tool at all
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), kIdsMailNotLoadable);
+    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
   }
 }
 

@@ -9,10 +9,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+// Before the ids header (through DocTestSupport.h): the dialog names its
+// controls with enumerators of the same names.
+#include "comm/gui/OptionCom.h"
 #include "DocTestSupport.h"
 #include "comm/Communication.h"
 #include "comm/gui/DialogInt.h"
-#include "comm/gui/OptionCom.h"
 #include "comm/gui/StringComboBox.h"
 
 using namespace doctest;

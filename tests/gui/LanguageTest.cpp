@@ -89,7 +89,7 @@ TEST(Language, CommandRebuildsTheViewWhateverTheAnswer) {
   ASSERT_NE(first, nullptr);
 
   OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_CANCEL); });
-  SendCommand(ID_LANGUAGE);
+  SendCommand(ID_EXTRAS_LANGUAGE);
   EXPECT_EQ(theLanguage.GetLanguage(), 0);
   EXPECT_EQ(StoredSetting("Language"), "<none>");
   CQT40View* second = View();
@@ -98,7 +98,7 @@ TEST(Language, CommandRebuildsTheViewWhateverTheAnswer) {
   EXPECT_EQ(second->m_strFileHwCode, "----");
 
   OnNextModal([](wxDialog& dialog) { ChooseEntry(dialog, "English"); });
-  SendCommand(ID_LANGUAGE);
+  SendCommand(ID_EXTRAS_LANGUAGE);
   EXPECT_EQ(theLanguage.GetLanguage(), 1);
   EXPECT_EQ(StoredSetting("Language"), "1");  // stored at once
   EXPECT_EQ(Frame().GetTitle(), "NEU - QT/MU50");
@@ -120,7 +120,7 @@ TEST(Language, SelectionDialogListsThePresentLanguages) {
     SaveScreenshot(dialog, "language_dialog");
     dialog.EndModal(wxID_CANCEL);
   });
-  SendCommand(ID_LANGUAGE);
+  SendCommand(ID_EXTRAS_LANGUAGE);
   EXPECT_EQ(entries, (std::vector<std::string>{"Deutsch", "English", "Francais"}));
   EXPECT_EQ(theLanguage.GetLanguage(), 0);
   StopApp();

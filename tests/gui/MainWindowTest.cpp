@@ -150,7 +150,7 @@ TEST(MainWindow, AboutBoxShowsTheProgramVersion) {
   std::string version;
   bool hasOk = false;
   OnNextModal([&](wxDialog& dialog) {
-    if (auto* label = dynamic_cast<wxStaticText*>(dialog.FindWindow(CAboutDlg::kVersionControl)))
+    if (auto* label = dynamic_cast<wxStaticText*>(dialog.FindWindow(IDC_VERSION)))
       version = label->GetLabelText().utf8_string();
     hasOk = dialog.FindWindow(qt40::ui::kIdOk) != nullptr;
     SaveScreenshot(dialog, "about_box");

@@ -141,7 +141,7 @@ TEST(ProjectFile, ForeignSignatureIsUnexpectedFormat) {
     bytes.insert(bytes.begin(), static_cast<uint8_t>(sig.size()));
     CMU50 mu50;
     int valid = 1;
-    EXPECT_EQ(ReadProjectBytes(bytes, mu50, valid), kIdsUnexpectedFormat) << signature;
+    EXPECT_EQ(ReadProjectBytes(bytes, mu50, valid), IDS_INVALID_FORMAT) << signature;
     EXPECT_EQ(valid, 0) << signature;
   }
 }
@@ -170,7 +170,7 @@ TEST(ProjectFile, EveryCutFailsCleanly) {
     CMU50 mu50;
     int valid = 1;
     const Bytes cut(full.begin(), full.begin() + static_cast<long>(length));
-    EXPECT_EQ(ReadProjectBytes(cut, mu50, valid), kIdsUnexpectedFormat) << length;
+    EXPECT_EQ(ReadProjectBytes(cut, mu50, valid), IDS_INVALID_FORMAT) << length;
   }
   // Nothing at all is read from an empty file, and that is no failure.
   CMU50 mu50 = SmallProject();
@@ -342,7 +342,7 @@ TEST(ProjectFileIo, FilesOnDisk) {
   const Bytes oldBytes((std::istreambuf_iterator<char>(before)), {});
   CMU50 tooLong = SmallProject();
   tooLong.m_fileProject.m_params80.assign(0x10000, "B2,1,80=1");
-  EXPECT_EQ(SaveProjectFile(path, tooLong, valid), kIdsFailedToSave);
+  EXPECT_EQ(SaveProjectFile(path, tooLong, valid), IDS_FAILED_TO_SAVE_DOC);
   std::ifstream after(path, std::ios::binary);
   EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), {}), oldBytes);
 
