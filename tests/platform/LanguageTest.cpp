@@ -43,7 +43,7 @@ class LanguageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!fs::exists(BuiltModule())) {
-#ifdef SHELL_HAVE_MODULE_TARGET
+#ifdef PLATFORM_HAVE_MODULE_TARGET
       FAIL() << BuiltModule() << " was not built";
 #else
       GTEST_SKIP() << "no resource module in this build";
@@ -159,7 +159,7 @@ TEST_F(LanguageTest, SelectDialog) {
     EXPECT_FALSE(fs::exists(sandbox.IniPath()));
   }
 
-  fs::copy_file(SHELL_UISELECT_PROBE, sandbox.ProgramDir() / "libuiselect.so");
+  fs::copy_file(PLATFORM_UISELECT_PROBE, sandbox.ProgramDir() / "libuiselect.so");
   CLanguage language;  // finds the library beside the program
   ASSERT_EQ(InitAsAtStartUp(language), 0);
   // The same file, so the same loaded copy: the probe's answers and records.

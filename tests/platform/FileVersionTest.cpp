@@ -66,7 +66,7 @@ TEST(FileVersion, FileWithoutVersionBlockGivesEmptyText) {
 TEST(FileVersion, ReadsTheVersionBlockOfARealModule) {
   std::string module = qt40test::BinFile("QT40L2g.so");
   if (!std::filesystem::exists(module)) {
-#ifdef SHELL_HAVE_MODULE_TARGET
+#ifdef PLATFORM_HAVE_MODULE_TARGET
     FAIL() << module << " was not built";
 #else
     GTEST_SKIP() << "no resource module in this build";
