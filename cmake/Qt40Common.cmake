@@ -27,7 +27,8 @@ function(qt40_use_wxgui target)
 endfunction()
 
 # A GoogleTest binary registered with CTest; tests run in the bin folder so
-# that everything the program loads from beside itself is found.
+# that everything the program loads from beside itself is found. Every suite
+# has the shared test helpers (tests/support).
 # SIMULATED_PORTS: the binary reaches "SIM/MU50" without a front end that
 # would register it.
 function(qt40_add_gtest name)
@@ -37,7 +38,7 @@ function(qt40_add_gtest name)
     list(APPEND T_LIBS qt40sim)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qt40_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "${QT40_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QT40_BIN_DIR})

@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <regex>
 
-#include "ProcessRunner.h"
 #include "cli/ExitStatus.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace qt40test;
 using namespace qt40::cli;
@@ -303,7 +304,7 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
   for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info"}) {
     const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
-                             "/config' '" + std::getenv("QT40_BIN_DIR") + "/qt40' " + command +
+                             "/config' '" + BinDir() + "/qt40' " + command +
                              " >/dev/full 2>/dev/null";
     const int status = std::system(line.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;

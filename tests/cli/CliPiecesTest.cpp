@@ -12,7 +12,7 @@
 #include "cli/TextEscape.h"
 #include "platform/SettingsStore.h"
 #include "project/MU50Project.h"
-#include "ProcessRunner.h"
+#include "tests/support/TempFolder.h"
 
 using namespace qt40;
 using namespace qt40::cli;

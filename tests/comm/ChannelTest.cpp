@@ -10,9 +10,11 @@
 #include "platform/ResourceSource.h"
 #include "tests/comm/CommTestSupport.h"
 #include "tests/comm/FakeDrivers.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 namespace {
 
+using qt40test::CRecordingFrontEnd;
 using Calls = std::vector<std::string>;
 using Args = std::vector<int64_t>;
 

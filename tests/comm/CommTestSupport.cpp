@@ -6,58 +6,11 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-void PutWord(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutDword(std::vector<uint8_t>& out, uint32_t v) {
-  PutWord(out, static_cast<uint16_t>(v));
-  PutWord(out, static_cast<uint16_t>(v >> 16));
-}
-
-void PutEntry(std::vector<uint8_t>& out, uint16_t type, uint16_t name, const std::vector<uint8_t>& data) {
-  PutDword(out, static_cast<uint32_t>(data.size()));
-  PutDword(out, 32);
-  PutWord(out, 0xFFFF);
-  PutWord(out, type);
-  PutWord(out, 0xFFFF);
-  PutWord(out, name);
-  PutDword(out, 0);
-  PutWord(out, 0x1030);
-  PutWord(out, type == 0 ? 0 : 0x0409);
-  PutDword(out, 0);
-  PutDword(out, 0);
-  out.insert(out.end(), data.begin(), data.end());
-  while (out.size() % 4) out.push_back(0);
-}
-
-}  // namespace
-
-std::vector<uint8_t> BuildStringRes(const std::map<unsigned, std::string>& strings) {
-  std::vector<uint8_t> out;
-  PutEntry(out, 0, 0, {});
-  std::map<unsigned, std::vector<std::string>> blocks;
-  for (const auto& [id, text] : strings) {
-    auto& block = blocks[id / 16 + 1];
-    block.resize(16);
-    block[id % 16] = text;
-  }
-  for (const auto& [blockId, texts] : blocks) {
-    std::vector<uint8_t> data;
-    for (const std::string& text : texts) {
-      PutWord(data, static_cast<uint16_t>(text.size()));
-      for (char c : text) PutWord(data, static_cast<uint8_t>(c));
-    }
-    PutEntry(out, 6, static_cast<uint16_t>(blockId), data);
-  }
-  return out;
-}
+#include "tests/support/ResBuilder.h"
 
 std::unique_ptr<qt40::CResourceModule> ChannelMessageModule() {
   return qt40::CResourceModule::FromResBytes(
-      BuildStringRes({{62243, kNoConnection}, {62218, kPortNotAvailable}, {62242, kCommError}}));
+      qt40test::StringTableRes({{62243, kNoConnection}, {62218, kPortNotAvailable}, {62242, kCommError}}));
 }
 
 CGermanLocale::CGermanLocale() {

@@ -17,6 +17,8 @@
 
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/Screenshot.h"
 
 namespace doctest {
 namespace {
@@ -26,12 +28,7 @@ public:
   bool OnInit() override { return true; }
 };
 
-CScriptedFrontEnd* g_script = nullptr;
-
-std::string BinDir() {
-  const char* dir = getenv("QT40_BIN_DIR");
-  return dir ? dir : ".";
-}
+CRecordingFrontEnd* g_script = nullptr;
 
 // Starts wx once for the binary and makes the delivered module current.
 class CWxEnvironment : public ::testing::Environment {
@@ -49,11 +46,11 @@ public:
     wxApp::SetInstance(new CTestApp);
     ASSERT_TRUE(wxEntryStart(argc, argv));
     ASSERT_TRUE(wxTheApp->CallOnInit());
-    m_module = qt40::CResourceModule::Load(BinDir() + "/QT40L2g.so");
+    m_module = qt40::CResourceModule::Load(qt40test::BinFile("QT40L2g.so"));
     ASSERT_NE(m_module, nullptr) << "the resource module is missing beside the programs";
     qt40::SetCurrentResourceModule(m_module.get());
     // Settings of the run stay in a folder of their own.
-    m_config = std::make_unique<CTempFolder>();
+    m_config = std::make_unique<CTempFolder>("doc");
     setenv("XDG_CONFIG_HOME", m_config->Path().c_str(), 1);
   }
   void TearDown() override {
@@ -71,19 +68,17 @@ private:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new CWxEnvironment);
 
-// Installs a fresh scripted front end for every test.
+// Installs a fresh recording front end for every test.
 class CFrontEndListener : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    m_frontEnd = std::make_unique<CScriptedFrontEnd>();
+    m_frontEnd = std::make_unique<CRecordingFrontEnd>();
     g_script = m_frontEnd.get();
-    qt40::SetFrontEnd(g_script);
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    qt40::SetFrontEnd(nullptr);
     g_script = nullptr;
     m_frontEnd.reset();
   }
-  std::unique_ptr<CScriptedFrontEnd> m_frontEnd;
+  std::unique_ptr<CRecordingFrontEnd> m_frontEnd;
 };
 
 const bool g_listener = [] {
@@ -93,35 +88,7 @@ const bool g_listener = [] {
 
 }  // namespace
 
-int CScriptedFrontEnd::MessageBox(const std::string& text, unsigned style) {
-  boxes.push_back({text, style});
-  if (!answers.empty()) {
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  const unsigned buttons = style & 0x0F;
-  return buttons == qt40::MB_YESNO || buttons == qt40::MB_YESNOCANCEL ? qt40::IDYES : qt40::IDOK;
-}
-
-int CScriptedFrontEnd::Login(std::string& password, bool& samePasswordOnly) {
-  loginOffers.emplace_back(password, samePasswordOnly);
-  if (logins.empty()) return qt40::IDCANCEL;
-  const LoginStep step = logins.front();
-  logins.pop_front();
-  if (step.result == qt40::IDOK) {
-    password = step.password;
-    samePasswordOnly = step.samePasswordOnly;
-  }
-  return step.result;
-}
-
-void CScriptedFrontEnd::SetPaneText(int paneId, const std::string& text) {
-  if (paneId == qt40::kMessagePane) messagePane = text;
-  if (paneId == qt40::kProgressPane) progressPane = text;
-}
-
-CScriptedFrontEnd& Script() { return *g_script; }
+CRecordingFrontEnd& Script() { return *g_script; }
 
 wxWindow* ModalDialog() {
   for (wxWindow* window : wxTopLevelWindows) {
@@ -173,36 +140,8 @@ void Tick(wxWindow* dialog, int id, bool ticked) {
 }
 
 void SaveScreenshot(wxWindow* window, const std::string& name) {
-  // Let the window reach the screen before it is read back.
-  for (int i = 0; i < 20; ++i) {
-    window->Update();
-    wxYield();
-    wxMilliSleep(10);
-  }
-  const wxRect rect = window->GetScreenRect();
-  const std::string folder = BinDir() + "/../screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/" + name + ".png";
-  // The X server's own picture: a screen device context of the toolkit may
-  // hand back what an earlier window left there.
-  const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
-                              std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
-                              std::to_string(rect.y) + " +repage '" + file + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-CTempFolder::CTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qt40-doc-XXXXXX").string();
-  if (mkdtemp(pattern.data())) m_strPath = pattern;
-}
-
-CTempFolder::~CTempFolder() {
-  if (m_strPath.empty()) return;
-  std::error_code ec;
-  // A test may have made a folder read-only; give it back before removing.
-  std::filesystem::permissions(m_strPath, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(m_strPath, ec);
+  ASSERT_NE(window, nullptr) << name;
+  EXPECT_TRUE(qt40test::SaveScreenshot(*window, name)) << name;
 }
 
 }  // namespace doctest

@@ -184,11 +184,11 @@ TEST_F(Document, CancelledParametersDoNothing) {
 
 TEST_F(Document, UploadThroughThePasswordThenSaveAsWritesTheFlag) {
   mu50::InProcessDevice().SetPassword({0, 3, 2, "secret"});
-  Script().logins = {{qt40::IDOK, "wrong", false}, {qt40::IDOK, "secret", true}};
+  Script().logins = {{true, "wrong", false}, {true, "secret", true}};
   Upload();
   EXPECT_TRUE(HasBox(qt40::LoadResString(62342)));
-  ASSERT_EQ(Script().loginOffers.size(), 2u);
-  EXPECT_EQ(Script().loginOffers[1].first, "wrong") << "the previous entry is offered again";
+  ASSERT_EQ(Script().offers.size(), 2u);
+  EXPECT_EQ(Script().offers[1].password, "wrong") << "the previous entry is offered again";
   EXPECT_EQ(FormatInfoColumn(m_doc->m_MU50.m_fileProject, true, true).password, "yes (equality)");
   EXPECT_TRUE(m_doc->IsModified());
 

@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using qt40test::ReadText;
 
 // PATH holds only a folder with a stand-in mail tool for the test's life.
 class CMailToolOnPath {

@@ -3,104 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "drivers/fldcom/fldcom.h"
 #include "drivers/link/PortMap.h"
-
-extern char** environ;
+#include "tests/support/BinDir.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 bool HaveTool(const char* path) { return access(path, X_OK) == 0; }
 
-// A child process whose standard output or error is read line by line;
-// terminated and reaped when the object goes.
-class CChild {
-public:
-  CChild(const std::vector<std::string>& args, bool readStderr) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], readStderr ? 2 : 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_nPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_nPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    m_nFd = fds[0];
-  }
-  ~CChild() {
-    if (m_nPid > 0) {
-      kill(m_nPid, SIGTERM);
-      waitpid(m_nPid, nullptr, 0);
-    }
-    if (m_nFd >= 0) close(m_nFd);
-  }
-  CChild(const CChild&) = delete;
-  CChild& operator=(const CChild&) = delete;
-
-  // The next line of output within timeoutMs; empty on time-out or end.
-  std::string ReadLine(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-      if (size_t nl = m_strBuffer.find('\n'); nl != std::string::npos) {
-        std::string line = m_strBuffer.substr(0, nl);
-        m_strBuffer.erase(0, nl + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0 || m_nFd < 0) return {};
-      pollfd p{m_nFd, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) return {};
-      char chunk[256];
-      const ssize_t n = read(m_nFd, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      m_strBuffer.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
-private:
-  pid_t m_nPid = -1;
-  int m_nFd = -1;
-  std::string m_strBuffer;
-};
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[256];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-    pclose(pipe);
-  }
-  return output;
-}
-
-std::string BinDir() {
-  const char* dir = std::getenv("QT40_BIN_DIR");
-  return dir ? dir : ".";
-}
+using qt40test::BinDir;
+using qt40test::CChildProcess;
+using qt40test::RunCommand;
 
 TEST(ModbusPeers, StockMasterReadsAndWritesTheSimulator) {
   if (!HaveTool("/usr/bin/mbpoll")) GTEST_SKIP() << "mbpoll is not installed";
-  CChild sim({BinDir() + "/mu50sim", "--protocol", "modbus", "--pty", "--address", "1"}, false);
+  CChildProcess sim({BinDir() + "/mu50sim", "--protocol", "modbus", "--pty", "--address", "1"});
   const std::string path = sim.ReadLine(5000);
   ASSERT_FALSE(path.empty());
   const std::string master = "/usr/bin/mbpoll -m rtu -a 1 -b 19200 -P even -d 8 -s 1 -t 4 -0 -1 -o 1 ";
@@ -122,7 +46,7 @@ TEST(ModbusPeers, DriverTalksToAPythonModbusServer) {
   if (std::system("/usr/bin/python3 -c 'import pymodbus.server, serial' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-pymodbus is not installed";
 
-  CChild pair({"/usr/bin/socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"}, true);
+  CChildProcess pair({"/usr/bin/socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"}, CChildProcess::EStream::Err);
   std::vector<std::string> ptys;
   while (ptys.size() < 2) {
     const std::string line = pair.ReadLine(5000);
@@ -132,7 +56,7 @@ TEST(ModbusPeers, DriverTalksToAPythonModbusServer) {
   const char* sourceDir = std::getenv("QT40_SOURCE_DIR");
   const std::string script =
       std::string(sourceDir ? sourceDir : QT40_TEST_SOURCE_DIR) + "/tests/fldcom/pymodbus_server.py";
-  CChild server({"/usr/bin/python3", script, ptys[0]}, true);
+  CChildProcess server({"/usr/bin/python3", script, ptys[0]}, CChildProcess::EStream::Err);
 
   constexpr uint32_t kPort = 6;
   qt40::SetPortPath(kPort, ptys[1]);

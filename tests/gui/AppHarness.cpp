@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -27,23 +24,24 @@
 #include "document/QT40View.h"
 #include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace guitest {
+
+using qt40test::BinDir;
+
 namespace {
 
 CQT40App* g_app = nullptr;
 bool g_running = false;
-std::vector<std::string> g_tempDirs;
+// Kept to the end of the run: the program may still hold files in them.
+std::vector<std::unique_ptr<qt40test::CTempFolder>> g_tempDirs;
 std::string g_programDir;
 std::vector<std::string> g_argStorage;
 std::vector<char*> g_argv;
-
-void RemoveTempDirs() {
-  std::error_code ec;
-  for (const auto& dir : g_tempDirs) fs::remove_all(dir, ec);
-}
 
 // A test that leaves a modal window open must fail, not hang the run.
 void StartWatchdog() {
@@ -68,7 +66,6 @@ void EnsureWxStarted() {
     std::fprintf(stderr, "the window tests need a display (run them under xvfb-run)\n");
     std::exit(1);
   }
-  std::atexit(RemoveTempDirs);
   StartWatchdog();
   wxSetAssertHandler(ReportAssert);
   g_app = new CQT40App;
@@ -87,17 +84,9 @@ void EnsureWxStarted() {
 
 }  // namespace
 
-std::string BinDir() {
-  const char* dir = std::getenv("QT40_BIN_DIR");
-  return dir ? dir : fs::current_path().string();
-}
-
 std::string MakeTempDir(const std::string& tag) {
-  std::string pattern = (fs::temp_directory_path() / ("qt40gui-" + tag + "-XXXXXX")).string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  g_tempDirs.push_back(pattern);
-  return pattern;
+  g_tempDirs.push_back(std::make_unique<qt40test::CTempFolder>("gui-" + tag));
+  return g_tempDirs.back()->Path();
 }
 
 std::string ProgramDir() { return g_programDir; }
@@ -194,56 +183,6 @@ void OnNextModal(std::function<void(wxDialog&)> action) {
     wxTheApp->CallAfter(*attempt);  // not shown yet: try again at the next idle
   };
   wxTheApp->CallAfter(*attempt);
-}
-
-// The window is drawn by the toolkit into an image of its own (the screen
-// may still hold other windows' pixels when no event loop has run).
-bool SaveScreenshot(wxWindow& window, const std::string& name) {
-  const fs::path dir = fs::path(BinDir()).parent_path() / "screenshots";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  using SurfaceCreate = void* (*)(int, int, int);
-  using CairoCreate = void* (*)(void*);
-  using WidgetDraw = void (*)(void*, void*);
-  using WritePng = int (*)(void*, const char*);
-  using Destroy = void (*)(void*);
-  auto surfaceCreate = reinterpret_cast<SurfaceCreate>(dlsym(RTLD_DEFAULT, "cairo_image_surface_create"));
-  auto cairoCreate = reinterpret_cast<CairoCreate>(dlsym(RTLD_DEFAULT, "cairo_create"));
-  auto widgetDraw = reinterpret_cast<WidgetDraw>(dlsym(RTLD_DEFAULT, "gtk_widget_draw"));
-  auto writePng = reinterpret_cast<WritePng>(dlsym(RTLD_DEFAULT, "cairo_surface_write_to_png"));
-  auto cairoDestroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "cairo_destroy"));
-  auto surfaceDestroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "cairo_surface_destroy"));
-  if (!surfaceCreate || !cairoCreate || !widgetDraw || !writePng || !cairoDestroy || !surfaceDestroy)
-    return false;
-  PumpEvents();
-  const wxSize size = window.GetClientSize();
-  if (size.x <= 0 || size.y <= 0) return false;
-  if (!dynamic_cast<wxDialog*>(&window)) {
-    // A frame is read back from the screen once it has painted itself.
-    window.Raise();
-    window.Refresh();
-    window.Update();
-    for (int i = 0; i < 20; ++i) {
-      PumpEvents();
-      wxMilliSleep(10);
-    }
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-      wxScreenDC screen;
-      wxMemoryDC memory(bitmap);
-      memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    return bitmap.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
-  }
-  constexpr int kCairoFormatRgb24 = 1;
-  void* surface = surfaceCreate(kCairoFormatRgb24, size.x, size.y);
-  void* cr = cairoCreate(surface);
-  widgetDraw(window.GetHandle(), cr);
-  cairoDestroy(cr);
-  const int status = writePng(surface, (dir / (name + ".png")).string().c_str());
-  surfaceDestroy(surface);
-  return status == 0;
 }
 
 }  // namespace guitest

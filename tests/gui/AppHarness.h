@@ -9,14 +9,14 @@
 
 #include <wx/dialog.h>
 
+#include "tests/support/Screenshot.h"
+
 class CQT40App;
 class CMainFrame;
 class CQT40View;
 
 namespace guitest {
 
-// The folder of the built program and its libraries.
-std::string BinDir();
 // A fresh temporary folder (removed at process exit).
 std::string MakeTempDir(const std::string& tag);
 
@@ -51,7 +51,6 @@ void PumpEvents();
 // it) once it shows.
 void OnNextModal(std::function<void(wxDialog&)> action);
 
-// Saves a picture of a window under build/screenshots/<name>.png.
-bool SaveScreenshot(wxWindow& window, const std::string& name);
+using qt40test::SaveScreenshot;
 
 }  // namespace guitest

@@ -8,9 +8,12 @@
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
-#include "ResFixture.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/ResBuilder.h"
 
 namespace {
+
+using qt40test::CResBuilder;
 
 struct Case {
   int fileVersion, deviceVersion;
@@ -72,7 +75,7 @@ protected:
 };
 
 TEST_F(CompatibleTest, TableCases) {
-  CResFixture fixture;
+  CResBuilder fixture;
   fixture.AddData("OPVERCMP", "USER", FixtureTable());
   auto module = fixture.Build();
   ASSERT_TRUE(module);
@@ -81,8 +84,7 @@ TEST_F(CompatibleTest, TableCases) {
 }
 
 TEST_F(CompatibleTest, TableOfTheResourceModule) {
-  const char* bin = std::getenv("QT40_BIN_DIR");
-  auto module = qt40::CResourceModule::Load(std::string(bin ? bin : ".") + "/QT40L2g.so");
+  auto module = qt40::CResourceModule::Load(qt40test::BinFile("QT40L2g.so"));
   if (!module) GTEST_SKIP() << "QT40L2g.so is not built";
   qt40::SetCurrentResourceModule(module.get());
   RunCases("QT40L2g.so");
@@ -94,14 +96,14 @@ TEST_F(CompatibleTest, MissingOrShortTableRefusesDifferentVersions) {
   mu50.m_deviceProject.m_nOpVersion = 7;
   EXPECT_FALSE(mu50.IsCompatible());  // no module at all
 
-  CResFixture withoutTable;
+  CResBuilder withoutTable;
   withoutTable.AddData("OPVERINF", "USER", std::vector<uint8_t>(64, 0));
   auto module = withoutTable.Build();
   ASSERT_TRUE(module);
   qt40::SetCurrentResourceModule(module.get());
   EXPECT_FALSE(mu50.IsCompatible());
 
-  CResFixture shortTable;
+  CResBuilder shortTable;
   shortTable.AddData("OPVERCMP", "USER", std::vector<uint8_t>(8191, 0));
   auto shortModule = shortTable.Build();
   ASSERT_TRUE(shortModule);

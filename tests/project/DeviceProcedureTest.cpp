@@ -14,12 +14,15 @@
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
-#include "RecordingFrontEnd.h"
-#include "ResFixture.h"
 #include "sim/InProcessDevice.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/RecordingFrontEnd.h"
+#include "tests/support/ResBuilder.h"
 
 namespace {
 
+using qt40test::CRecordingFrontEnd;
+using qt40test::CResBuilder;
 using Seq = std::vector<std::string>;
 using Blocks = std::map<int, int>;  // slot -> function type
 
@@ -79,11 +82,10 @@ Seq ParameterRead(int op, const Blocks& blocks) {
 class DeviceTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    const char* bin = std::getenv("QT40_BIN_DIR");
-    s_module = qt40::CResourceModule::Load(std::string(bin ? bin : ".") + "/QT40L2g.so");
+    s_module = qt40::CResourceModule::Load(qt40test::BinFile("QT40L2g.so"));
     if (!s_module) {
       // Until the resource module is built: the texts the procedures show.
-      CResFixture fixture;
+      CResBuilder fixture;
       for (unsigned id : {kIdsWrongPassword, kIdsOneTooMany, kIdsDeviceMismatch, kIdsPasswordMismatch,
                           62355u, 62356u, 62357u, 62358u}) {
         fixture.AddString(id, "text " + std::to_string(id));

@@ -5,9 +5,11 @@
 #include "platform/ResourceSource.h"
 #include "project/InfoFormat.h"
 #include "project/MU50Project.h"
-#include "ResFixture.h"
+#include "tests/support/ResBuilder.h"
 
 namespace {
+
+using qt40test::CResBuilder;
 
 TEST(InfoFormat, CodesByGeneration) {
   struct Case {
@@ -31,7 +33,7 @@ TEST(InfoFormat, CodesByGeneration) {
 }
 
 TEST(InfoFormat, ColumnsAndPasswordTexts) {
-  CResFixture fixture;
+  CResBuilder fixture;
   fixture.AddString(62350, "yes");
   fixture.AddString(62351, "no");
   fixture.AddString(62364, "yes (equality)");

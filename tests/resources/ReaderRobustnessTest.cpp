@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "ResTestSupport.h"
 #include "platform/DibImage.h"
 #include "platform/ResTemplates.h"
 #include "platform/ResourceModule.h"
+#include "tests/support/ResBuilder.h"
+#include "tests/support/TempFolder.h"
 
 namespace qt40 {
 namespace {
 
-using test::CResEntryDef;
-using test::CTempDir;
-using test::MakeRes;
-using test::ReadBytes;
-using test::WriteBytes;
+using qt40test::CResEntryDef;
+using qt40test::CTempFolder;
+using qt40test::MakeRes;
+using qt40test::ReadBytes;
+using qt40test::WriteBytes;
 
 std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
   std::vector<uint8_t> out;
@@ -71,7 +72,7 @@ std::string LibraryWithoutResources() {
 }
 
 TEST(ModuleFiles, FilesThatAreNoModuleAreAbsent) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("text.so"), {'n', 'o', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y', '\n'});
   WriteBytes(dir.File("empty.so"), {});
   const std::string elfHeaderOnly = dir.File("header.so");
@@ -303,7 +304,7 @@ TEST(ModuleFiles, DamagedElfHeadersGiveNoModule) {
     {".rsrc name beyond the name table", [](auto& f, auto& l) { Put(f, l.rsrcHeader, 4, 0x7FFFFFFF); }, false},
     {".rsrc shortened", [](auto& f, auto& l) { Put(f, l.rsrcHeader + 0x20, 8, Get(f, l.rsrcHeader + 0x20, 8) / 2 + 1); }, true},
   };
-  CTempDir dir;
+  CTempFolder dir;
   for (const Damage& d : damages) {
     std::vector<uint8_t> damaged = file;
     d.apply(damaged, l);

@@ -2,13 +2,9 @@
 // terminal client that writes frames and reads the bytes that come back.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,34 +13,13 @@
 #include "drivers/link/IsoFrame.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 class CMu50sim {
 public:
-  explicit CMu50sim(std::vector<std::string> args) {
-    const char* dir = std::getenv("QT40_BIN_DIR");
-    std::string program = std::string(dir ? dir : ".") + "/mu50sim";
-    args.insert(args.begin(), {program, "--pty"});
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    // The first line of its output is the path.
-    char c;
-    pollfd entry{out[0], POLLIN, 0};
-    while (poll(&entry, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_strPath += c;
-    close(out[0]);
+  explicit CMu50sim(const std::vector<std::string>& args) : m_sim(args), m_strPath(m_sim.Path()) {
     if (!m_strPath.empty()) {
       m_nFd = open(m_strPath.c_str(), O_RDWR | O_NOCTTY);
       termios settings {};
@@ -55,19 +30,9 @@ public:
   }
   ~CMu50sim() {
     if (m_nFd >= 0) close(m_nFd);
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
   }
   // Exit status after SIGTERM, for the clean-stop check.
-  int Stop() {
-    int status = -1;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return status;
-  }
+  int Stop() { return m_sim.Stop(); }
 
   bool Ready() const { return m_nFd >= 0; }
 
@@ -86,7 +51,7 @@ public:
   }
 
 private:
-  pid_t m_pid = -1;
+  qt40test::CSimProcess m_sim;
   std::string m_strPath;
   int m_nFd = -1;
 };

@@ -2,17 +2,17 @@
 
 #include <wx/confbase.h>
 
-#include "ShellTestSupport.h"
+#include "ProgramSandbox.h"
 
 using namespace qt40;
-using shelltest::CShellSandbox;
-using shelltest::ReadText;
-using shelltest::WriteText;
+using platformtest::CProgramSandbox;
+using qt40test::ReadText;
+using qt40test::WriteText;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 TEST(SettingsStore, EmptyStoreGivesDefaultsAndWritesPersist) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   CSettingsStore& store = SettingsStore();
   EXPECT_EQ(store.FilePath(), sandbox.IniPath());
   EXPECT_EQ(store.GetProfileInt("Settings", "Baudrate", 9600), 9600);
@@ -36,7 +36,7 @@ TEST(SettingsStore, EmptyStoreGivesDefaultsAndWritesPersist) {
 }
 
 TEST(SettingsStore, IntegersAreReadStrictly) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   fs::create_directories(fs::path(sandbox.IniPath()).parent_path());
   WriteText(sandbox.IniPath(),
             "[Settings]\nA= 42 \nB=-7\nC=12abc\nD=\nE=4294967296\nF=2147483647\nG=1,5\nH=$HOME\n");
@@ -49,7 +49,7 @@ TEST(SettingsStore, IntegersAreReadStrictly) {
 }
 
 TEST(SettingsStore, DamagedFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   fs::create_directories(fs::path(sandbox.IniPath()).parent_path());
   const std::string garbage = "\xff\xfe\x00[Sett\nComPort\n=\n[[]]\n\x01\x02\x03=\x80\x81\n[Settings\nComPort=5"s;
   WriteText(sandbox.IniPath(), garbage);
@@ -61,7 +61,7 @@ TEST(SettingsStore, DamagedFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
 }
 
 TEST(SettingsStore, RecentFileListThroughTheConfigObject) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   wxConfigBase& config = SettingsStore().Config();
   config.Write("/Recent File List/File1", wxString::FromUTF8("/home/u/Anlage ä.bdg"));
   ASSERT_TRUE(SettingsStore().Flush());
@@ -70,7 +70,7 @@ TEST(SettingsStore, RecentFileListThroughTheConfigObject) {
 }
 
 TEST(SettingsStore, UnwritableStoreReportsFailure) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   // The company folder's place is taken by a file.
   WriteText(fs::path(sandbox.IniPath()).parent_path().string(), "in the way");
   EXPECT_FALSE(SettingsStore().WriteProfileInt("Settings", "ComPort", 3));

@@ -5,14 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 
-#include "ShellTestSupport.h"
 #include "platform/SafeFile.h"
+#include "tests/support/TempFolder.h"
 
 using namespace qt40;
-using shelltest::CTempDir;
-using shelltest::ReadText;
-using shelltest::WriteText;
+using qt40test::CTempFolder;
+using qt40test::ReadText;
+using qt40test::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,7 +30,7 @@ size_t EntryCount(const fs::path& folder) {
 }  // namespace
 
 TEST(SafeFile, CreatesAndReplacesKeepingTheFileMode) {
-  CTempDir dir;
+  CTempFolder dir;
   const std::string path = dir / "project.bdg";
   ASSERT_EQ(Write(path, "first"), FileCause::None);
   EXPECT_EQ(ReadText(path), "first");
@@ -44,7 +46,7 @@ TEST(SafeFile, CreatesAndReplacesKeepingTheFileMode) {
 }
 
 TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteText(dir / "real.bdg", "old");
   fs::create_symlink(dir / "real.bdg", dir / "link.bdg");
   ASSERT_EQ(Write(dir / "link.bdg", "new"), FileCause::None);
@@ -53,7 +55,7 @@ TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
 }
 
 TEST(SafeFile, ReadOnlyFolderLeavesTargetUntouched) {
-  CTempDir dir;
+  CTempFolder dir;
   const std::string path = dir / "project.bdg";
   WriteText(path, "precious");
   fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -70,7 +72,7 @@ TEST(SafeFile, ReadOnlyFolderLeavesTargetUntouched) {
 }
 
 TEST(SafeFile, WriteFailingMidwayLeavesTargetUntouched) {
-  CTempDir dir;
+  CTempFolder dir;
   const std::string path = dir / "project.bdg";
   WriteText(path, "precious");
 
@@ -91,7 +93,7 @@ TEST(SafeFile, WriteFailingMidwayLeavesTargetUntouched) {
 }
 
 TEST(SafeFile, BadTargetsAreRefused) {
-  CTempDir dir;
+  CTempFolder dir;
   fs::create_directory(dir / "folder");
   EXPECT_EQ(Write(dir / "folder", "x"), FileCause::AccessDenied);
   EXPECT_EQ(Write(dir / "missing/project.bdg", "x"), FileCause::NotFound);
@@ -100,7 +102,7 @@ TEST(SafeFile, BadTargetsAreRefused) {
 }
 
 TEST(SafeFile, ReadWholeFile) {
-  CTempDir dir;
+  CTempFolder dir;
   std::string binary("a\0b\xff", 4);
   WriteText(dir / "data", binary);
   std::vector<uint8_t> bytes{1, 2, 3};
@@ -109,7 +111,7 @@ TEST(SafeFile, ReadWholeFile) {
 
   EXPECT_EQ(ReadWholeFile(dir / "none", bytes), FileCause::NotFound);
   EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(ReadWholeFile(dir.Path().string(), bytes), FileCause::AccessDenied);
+  EXPECT_EQ(ReadWholeFile(dir.Path(), bytes), FileCause::AccessDenied);
 
   // A file above the limit, or a device without an end, is not read at all.
   ASSERT_EQ(ReadWholeFile(dir / "data", bytes, 4), FileCause::None);

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include "ProgramSandbox.h"
 #include "app/AppSettings.h"
 #include "comm/Communication.h"
 
 using namespace qt40;
-using shelltest::CShellSandbox;
-using shelltest::ReadText;
-using shelltest::WriteText;
+using platformtest::CProgramSandbox;
+using qt40test::ReadText;
+using qt40test::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteIni(const CShellSandbox& sandbox, const std::string& text) {
+void WriteIni(const CProgramSandbox& sandbox, const std::string& text) {
   fs::create_directories(fs::path(sandbox.IniPath()).parent_path());
   WriteText(sandbox.IniPath(), text);
 }
@@ -20,7 +20,7 @@ void WriteIni(const CShellSandbox& sandbox, const std::string& text) {
 }  // namespace
 
 TEST(AppSettings, FirstRunUsesTheDefaults) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   CCommunication communication;
   communication.ComPort = 5;
   communication.Baudrate = 1200;
@@ -47,7 +47,7 @@ TEST(AppSettings, StoredValuesKeepTheirLowSixteenBits) {
       {"131071", -1, "-1"},          // 0x1FFFF
   };
   for (const Case& c : cases) {
-    CShellSandbox sandbox;
+    CProgramSandbox sandbox;
     WriteIni(sandbox, std::string("[Settings]\nBaudrate=") + c.stored + "\n");
     CCommunication communication;
     ReadCommunicationSettings(communication);
@@ -60,7 +60,7 @@ TEST(AppSettings, StoredValuesKeepTheirLowSixteenBits) {
 }
 
 TEST(AppSettings, ExitWritesInOrderAndStartUpLeavesDownloadAddressClear) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   CCommunication communication;
   communication.ComPort = 2;
   communication.Baudrate = 19200;

@@ -4,25 +4,24 @@
 #include <optional>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "ProgramSandbox.h"
 #include "app/Language.h"
-#include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 using namespace qt40;
-using shelltest::CShellSandbox;
-using shelltest::ReadText;
+using platformtest::CProgramSandbox;
+using qt40test::CRecordingFrontEnd;
+using qt40test::ReadText;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuiltModule() {
-  const char* bin = getenv("QT40_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/QT40L2g.so";
-}
+std::string BuiltModule() { return qt40test::BinFile("QT40L2g.so"); }
 
 // Copies the module beside the sandbox's program under each letter given.
-void PlaceModules(const CShellSandbox& sandbox, const std::string& letters) {
+void PlaceModules(const CProgramSandbox& sandbox, const std::string& letters) {
   for (char letter : letters) {
     fs::copy_file(BuiltModule(), sandbox.ProgramDir() / (std::string("QT40L2") + letter + ".so"));
   }
@@ -31,23 +30,6 @@ void PlaceModules(const CShellSandbox& sandbox, const std::string& letters) {
 void StoreLanguage(int index) {
   ASSERT_TRUE(SettingsStore().WriteProfileInt("Settings", "Language", index));
 }
-
-class CRecordingFrontEnd final : public CFrontEnd {
-public:
-  CRecordingFrontEnd() { m_pPrevious = SetFrontEnd(this); }
-  ~CRecordingFrontEnd() override { SetFrontEnd(m_pPrevious); }
-  int MessageBox(const std::string& text, unsigned style) override {
-    boxes.push_back({text, style});
-    return IDOK;
-  }
-  int Login(std::string&, bool&) override { return IDCANCEL; }
-  void SetPaneText(int, const std::string&) override {}
-  void DrawProgress(int, short, short) override {}
-  std::vector<std::pair<std::string, unsigned>> boxes;
-
-private:
-  CFrontEnd* m_pPrevious = nullptr;
-};
 
 class CRecordingHook final : public CLanguageFrameHook {
 public:
@@ -61,7 +43,7 @@ class LanguageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!fs::exists(BuiltModule())) {
-#ifdef SHELL_HAVE_MODULE_TARGET
+#ifdef PLATFORM_HAVE_MODULE_TARGET
       FAIL() << BuiltModule() << " was not built";
 #else
       GTEST_SKIP() << "no resource module in this build";
@@ -92,7 +74,7 @@ TEST_F(LanguageTest, InitChoosesTheStartLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.modules) + ", stored " + (c.stored ? std::to_string(*c.stored) : "none"));
-    CShellSandbox sandbox;
+    CProgramSandbox sandbox;
     PlaceModules(sandbox, c.modules);
     if (c.stored) StoreLanguage(*c.stored);
     {
@@ -115,21 +97,21 @@ TEST_F(LanguageTest, InitChoosesTheStartLanguage) {
 }
 
 TEST_F(LanguageTest, NoModuleShowsDllErrorAndFallsBackToTheProgramFile) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   // A program file carrying its own resources.
   fs::copy_file(BuiltModule(), sandbox.ProgramFile());
   CLanguage language;
   EXPECT_EQ(InitAsAtStartUp(language), -1);
   ASSERT_EQ(m_frontEnd.boxes.size(), 1u);
-  EXPECT_EQ(m_frontEnd.boxes[0].first, "DLL-Error");
-  EXPECT_EQ(m_frontEnd.boxes[0].second, MB_OK | MB_ICONEXCLAMATION);
+  EXPECT_EQ(m_frontEnd.boxes[0].text, "DLL-Error");
+  EXPECT_EQ(m_frontEnd.boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
   ASSERT_NE(CurrentResourceModule(), nullptr);
   EXPECT_EQ(CurrentResourceModule()->Path(), sandbox.ProgramFile());
   EXPECT_EQ(language.AvailabilityMask(), 0);
 }
 
 TEST_F(LanguageTest, InitRefusesBadArguments) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   PlaceModules(sandbox, "g");
   CLanguage language;
   EXPECT_EQ(language.Init(6, 128, "QT40L2", "QT40"), -1);
@@ -141,7 +123,7 @@ TEST_F(LanguageTest, InitRefusesBadArguments) {
 }
 
 TEST_F(LanguageTest, SelectSwitchesOnlyToPresentModules) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   PlaceModules(sandbox, "gf");
   CLanguage language;
   ASSERT_EQ(InitAsAtStartUp(language), 0);
@@ -168,7 +150,7 @@ TEST_F(LanguageTest, SelectSwitchesOnlyToPresentModules) {
 }
 
 TEST_F(LanguageTest, SelectDialog) {
-  CShellSandbox sandbox;
+  CProgramSandbox sandbox;
   PlaceModules(sandbox, "gef");
   {
     CLanguage withoutLibrary;
@@ -177,7 +159,7 @@ TEST_F(LanguageTest, SelectDialog) {
     EXPECT_FALSE(fs::exists(sandbox.IniPath()));
   }
 
-  fs::copy_file(SHELL_UISELECT_PROBE, sandbox.ProgramDir() / "libuiselect.so");
+  fs::copy_file(PLATFORM_UISELECT_PROBE, sandbox.ProgramDir() / "libuiselect.so");
   CLanguage language;  // finds the library beside the program
   ASSERT_EQ(InitAsAtStartUp(language), 0);
   // The same file, so the same loaded copy: the probe's answers and records.

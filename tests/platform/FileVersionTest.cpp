@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include <filesystem>
+
 #include "platform/FileVersion.h"
+#include "tests/support/BinDir.h"
+#include "tests/support/TempFolder.h"
 
 using namespace qt40;
-using shelltest::CTempDir;
-using shelltest::WriteText;
+using qt40test::CTempFolder;
+using qt40test::WriteText;
 using namespace std::string_literals;
 
 TEST(FileVersion, TextFromVersionAndLabel) {
@@ -32,7 +35,7 @@ TEST(FileVersion, LabelFileSitsBesideTheProgram) {
 }
 
 TEST(FileVersion, ReadsTheServiceReleaseLabel) {
-  CTempDir dir;
+  CTempFolder dir;
   const std::string program = dir / "QT40_new";
   EXPECT_EQ(ReadServiceReleaseLabel(program), "") << "no label file";
 
@@ -54,17 +57,16 @@ TEST(FileVersion, ReadsTheServiceReleaseLabel) {
 }
 
 TEST(FileVersion, FileWithoutVersionBlockGivesEmptyText) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteText(dir / "QT40_new", "not a program");
   EXPECT_EQ(GetFileVersionText(dir / "QT40_new"), "");
   EXPECT_EQ(GetFileVersionText(dir / "missing"), "");
 }
 
 TEST(FileVersion, ReadsTheVersionBlockOfARealModule) {
-  const char* bin = getenv("QT40_BIN_DIR");
-  std::string module = std::string(bin ? bin : ".") + "/QT40L2g.so";
+  std::string module = qt40test::BinFile("QT40L2g.so");
   if (!std::filesystem::exists(module)) {
-#ifdef SHELL_HAVE_MODULE_TARGET
+#ifdef PLATFORM_HAVE_MODULE_TARGET
     FAIL() << module << " was not built";
 #else
     GTEST_SKIP() << "no resource module in this build";
@@ -73,7 +75,7 @@ TEST(FileVersion, ReadsTheVersionBlockOfARealModule) {
   EXPECT_EQ(GetFileVersionText(module), "3.0.100 Beta");
 
   // The label file beside it is read, but a beta stays a beta.
-  CTempDir dir;
+  CTempFolder dir;
   std::filesystem::copy_file(module, dir / "QT40L2g.so");
   WriteText(dir / "QT40L2g.dat", "[Version]\nServiceRelease=SR9\n");
   EXPECT_EQ(GetFileVersionText(dir / "QT40L2g.so"), "3.0.100 Beta");
