@@ -15,15 +15,15 @@ unsigned ParseDialogInt(const std::string& text, int minValue, int maxValue, int
   }
   const char* first = head.data() + pos;
   const char* last = head.data() + head.size();
-  if (first == last || *first < '0' || *first > '9') return kIdsEnterInteger;
+  if (first == last || *first < '0' || *first > '9') return IDS_ENTER_INTEGER;
 
   long long number = 0;
   auto [end, ec] = std::from_chars(first, last, number);
   // A number too long for any integer is still a number, only out of range.
-  if (ec == std::errc::result_out_of_range) return kIdsEnterIntegerRange;
+  if (ec == std::errc::result_out_of_range) return IDS_ENTER_INTEGER_RANGE;
   (void)end;
   if (negative) number = -number;
-  if (number < minValue || number > maxValue) return kIdsEnterIntegerRange;
+  if (number < minValue || number > maxValue) return IDS_ENTER_INTEGER_RANGE;
   value = static_cast<int>(number);
   return 0;
 }

@@ -5,10 +5,10 @@
 
 #include <string>
 
-inline constexpr unsigned kIdsEnterInteger = 61712;       // "Enter an integer."
-inline constexpr unsigned kIdsEnterIntegerRange = 61714;  // "Enter an integer between %1 and %2."
+#include "resources/QT40Ids.h"
 
-// 0 with value set, kIdsEnterInteger when the text does not begin with an
-// integer, kIdsEnterIntegerRange when the integer lies outside min..max
-// (value is then left alone).
+// 0 with value set, IDS_ENTER_INTEGER ("Enter an integer.") when the text does
+// not begin with an integer, IDS_ENTER_INTEGER_RANGE ("Enter an integer
+// between %1 and %2.") when the integer lies outside min..max (value is then
+// left alone).
 unsigned ParseDialogInt(const std::string& text, int minValue, int maxValue, int& value);

@@ -11,10 +11,10 @@
 #include "comm/gui/StringComboBox.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "resources/QT40Ids.h"
 
 namespace {
 
-constexpr unsigned kDialogId = 102;
 constexpr int kMaxAddress = 99;
 
 // Ports offered, with the port number each stands for. Port 9 is the
@@ -23,17 +23,19 @@ constexpr struct {
   int value;
   unsigned stringId;
 } kPorts[] = {
-    {0, 62332}, {1, 62333}, {2, 62334}, {3, 62335}, {4, 62344},
-    {5, 62345}, {6, 62346}, {7, 62347}, {9, 62336},
+    {0, IDS_PORT_COM1}, {1, IDS_PORT_COM2}, {2, IDS_PORT_COM3}, {3, IDS_PORT_COM4},
+    {4, IDS_PORT_COM5}, {5, IDS_PORT_COM6}, {6, IDS_PORT_COM7}, {7, IDS_PORT_COM8},
+    {9, IDS_PORT_SIM},
 };
 constexpr struct {
   int value;
   unsigned stringId;
-} kSpeeds[] = {{2400, 62213}, {4800, 62214}, {9600, 62215}, {19200, 62212}};
+} kSpeeds[] = {{2400, IDS_BAUD_2400}, {4800, IDS_BAUD_4800}, {9600, IDS_BAUD_9600},
+               {19200, IDS_BAUD_19200}};
 constexpr struct {
   int value;
   unsigned stringId;
-} kProtocols[] = {{0, 62219}, {1, 62220}};
+} kProtocols[] = {{0, IDS_PROTOCOL_ISO1745}, {1, IDS_PROTOCOL_MODBUS}};
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
@@ -43,10 +45,10 @@ COptionCom::COptionCom(wxWindow* parent) : COptionCom(parent, theCommunication) 
 
 COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
     : m_comm(communication) {
-  if (!Create(parent, kDialogId)) return;
+  if (!Create(parent, IDD_OPTION_COM)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
   // Both labels lie on the same spot; the field always takes the device address.
-  if (wxWindow* ipLabel = FindWindow(IDC_IP_LABEL)) ipLabel->Hide();
+  if (wxWindow* ipLabel = FindWindow(IDC_IPADDRESS_LABEL)) ipLabel->Hide();
 }
 
 COptionCom::~COptionCom() = default;
@@ -77,11 +79,11 @@ void COptionCom::OnInitDialog() {
 
   if (auto* address = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_ADDRESS)))
     address->ChangeValue(wxString::Format("%d", m_nAddress));
-  if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_DOWNLOAD_ADDRESS)))
+  if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_TRANSMIT_ADDRESS)))
     box->SetValue(m_nDownloadAddress != 0);
-  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_BITS))) bits->SetLabel(m_strBits);
+  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_DATABITS))) bits->SetLabel(m_strBits);
 
-  if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_ICON))) {
+  if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_DIRECTION_ICON))) {
     wxBitmap bitmap = qt40::ui::LoadResIcon(IconId, 32);
     if (bitmap.IsOk()) {
       icon->SetBitmap(bitmap);
@@ -91,7 +93,7 @@ void COptionCom::OnInitDialog() {
 
   FillLists();
   SetTitle(FromUtf8(Title));
-  if (wxWindow* box = FindWindow(IDC_DOWNLOAD_ADDRESS)) box->Show(ShowDownloadAddress != 0);
+  if (wxWindow* box = FindWindow(IDC_TRANSMIT_ADDRESS)) box->Show(ShowDownloadAddress != 0);
   CentreOnParent();
   if (m_pPort) m_pPort->SetFocus();
 }
@@ -121,7 +123,7 @@ void COptionCom::OnProtocolChanged(wxCommandEvent&) {
   if (!m_pProtocol) return;
   m_comm.ComType = static_cast<int16_t>(m_pProtocol->GetSelectedValue());
   SetBitsFromComType();
-  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_BITS))) bits->SetLabel(m_strBits);
+  if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_DATABITS))) bits->SetLabel(m_strBits);
 }
 
 void COptionCom::OnOK() {
@@ -132,7 +134,7 @@ void COptionCom::OnOK() {
         ParseDialogInt(address->GetValue().ToStdString(wxConvUTF8), 0, kMaxAddress, value);
     if (failure != 0) {
       std::string text = qt40::LoadResString(failure);
-      if (failure == kIdsEnterIntegerRange)
+      if (failure == IDS_ENTER_INTEGER_RANGE)
         text = qt40::FormatResText(text, "0", std::to_string(kMaxAddress));
       qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
       address->SetFocus();
@@ -141,7 +143,7 @@ void COptionCom::OnOK() {
     }
     m_nAddress = value;
   }
-  wxWindow* boxWindow = FindWindow(IDC_DOWNLOAD_ADDRESS);
+  wxWindow* boxWindow = FindWindow(IDC_TRANSMIT_ADDRESS);
   if (auto* box = dynamic_cast<wxCheckBox*>(boxWindow)) m_nDownloadAddress = box->GetValue() ? 1 : 0;
 
   m_comm.ComPort = static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1);

@@ -18,11 +18,6 @@ class wxTextCtrl;
 
 class COptionCom : public qt40::ui::CTemplateDialog {
 public:
-  enum : int {
-    IDC_ADDRESS = 1000, IDC_BAUDRATE = 1001, IDC_BITS = 1002, IDC_PORT = 1016,
-    IDC_DOWNLOAD_ADDRESS = 1023, IDC_ICON = 1048, IDC_IP_LABEL = 1050, IDC_PROTOCOL = 1051,
-  };
-
   // The channel defaults to the program's one.
   explicit COptionCom(wxWindow* parent = nullptr);
   COptionCom(wxWindow* parent, CCommunication& communication);

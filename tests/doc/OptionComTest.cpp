@@ -9,12 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-// Before the ids header (through DocTestSupport.h): the dialog names its
-// controls with enumerators of the same names.
-#include "comm/gui/OptionCom.h"
 #include "DocTestSupport.h"
 #include "comm/Communication.h"
 #include "comm/gui/DialogInt.h"
+#include "comm/gui/OptionCom.h"
 #include "comm/gui/StringComboBox.h"
 
 using namespace doctest;
@@ -30,11 +28,11 @@ struct CDialogIntCase {
 TEST(DialogInt, ReadsTheLeadingIntegerAndChecksTheRange) {
   const CDialogIntCase cases[] = {
       {"7", 0, 7},        {"7a", 0, 7},      {"  42 x", 0, 42},    {"\t0", 0, 0},
-      {"99", 0, 99},      {"+5", 0, 5},      {"100", kIdsEnterIntegerRange, -1},
-      {"-1", kIdsEnterIntegerRange, -1},      {"99999999999999999999999", kIdsEnterIntegerRange, -1},
-      {"", kIdsEnterInteger, -1},             {"x", kIdsEnterInteger, -1},
-      {" ", kIdsEnterInteger, -1},            {"-", kIdsEnterInteger, -1},
-      {"a7", kIdsEnterInteger, -1},
+      {"99", 0, 99},      {"+5", 0, 5},      {"100", IDS_ENTER_INTEGER_RANGE, -1},
+      {"-1", IDS_ENTER_INTEGER_RANGE, -1},      {"99999999999999999999999", IDS_ENTER_INTEGER_RANGE, -1},
+      {"", IDS_ENTER_INTEGER, -1},             {"x", IDS_ENTER_INTEGER, -1},
+      {" ", IDS_ENTER_INTEGER, -1},            {"-", IDS_ENTER_INTEGER, -1},
+      {"a7", IDS_ENTER_INTEGER, -1},
   };
   for (const auto& c : cases) {
     int value = -1;
@@ -43,7 +41,7 @@ TEST(DialogInt, ReadsTheLeadingIntegerAndChecksTheRange) {
   }
   // Only the first 64 characters are looked at.
   int value = -1;
-  EXPECT_EQ(ParseDialogInt(std::string(64, ' ') + "5", 0, 99, value), kIdsEnterInteger);
+  EXPECT_EQ(ParseDialogInt(std::string(64, ' ') + "5", 0, 99, value), IDS_ENTER_INTEGER);
 }
 
 class OptionCom : public ::testing::Test {

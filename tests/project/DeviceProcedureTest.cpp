@@ -14,6 +14,7 @@
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
+#include "resources/QT40Ids.h"
 #include "sim/InProcessDevice.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/RecordingFrontEnd.h"
@@ -26,10 +27,6 @@ using qt40test::CResBuilder;
 using Seq = std::vector<std::string>;
 using Blocks = std::map<int, int>;  // slot -> function type
 
-constexpr unsigned kIdsWrongPassword = 62342;
-constexpr unsigned kIdsOneTooMany = 62343;
-constexpr unsigned kIdsDeviceMismatch = 62241;
-constexpr unsigned kIdsPasswordMismatch = 62363;
 
 std::string S(int n) { return std::to_string(n); }
 
@@ -86,8 +83,9 @@ protected:
     if (!s_module) {
       // Until the resource module is built: the texts the procedures show.
       CResBuilder fixture;
-      for (unsigned id : {kIdsWrongPassword, kIdsOneTooMany, kIdsDeviceMismatch, kIdsPasswordMismatch,
-                          62355u, 62356u, 62357u, 62358u}) {
+      for (unsigned id : {IDS_WRONG_PASSWORD, IDS_TOO_MANY_ATTEMPTS, IDS_DEVICE_MISMATCH, IDS_PASSWORD_MISMATCH,
+                          IDS_STATUS_UPLOAD_INFO, IDS_STATUS_UPLOAD_STRUCTURE, IDS_STATUS_UPLOAD_PARAMETER,
+                          IDS_STATUS_DOWNLOAD}) {
         fixture.AddString(id, "text " + std::to_string(id));
       }
       s_module = fixture.Build();
@@ -106,7 +104,7 @@ protected:
     theCommunication.DownloadAddress = 0;
     theCommunication.TimeOut = 2000;
     theCommunication.DriverFlag = 1;
-    ASSERT_FALSE(Text(kIdsWrongPassword).empty());
+    ASSERT_FALSE(Text(IDS_WRONG_PASSWORD).empty());
   }
 
   // A device with the given operating version, password and blocks.
@@ -203,11 +201,11 @@ TEST_F(DeviceTest, UploadLogin) {
       {"right password", 2, 3, {{true, "abc", true}}, 0, {right, "23,0,4"}, {}, 1},
       {"accepted before", 1, 3, {{true, "abc", false}}, 0, {right, "23,0,4"}, {}, 1},
       {"wrong, then right", 2, 3, {{true, "nope", true}, {true, "abc", true}}, 0,
-       {wrong, "23,0,4", right, "23,0,4"}, {kIdsWrongPassword}, 2},
+       {wrong, "23,0,4", right, "23,0,4"}, {IDS_WRONG_PASSWORD}, 2},
       {"cancelled", 2, 3, {{false}}, 2, {}, {}, 1},
       {"cancelled after a wrong one", 2, 3, {{true, "nope", false}, {false}}, 2,
-       {wrong, "23,0,4"}, {kIdsWrongPassword}, 2},
-      {"attempts used up", 2, 1, {{true, "nope", false}}, 3, {wrong, "23,0,4"}, {kIdsOneTooMany}, 1},
+       {wrong, "23,0,4"}, {IDS_WRONG_PASSWORD}, 2},
+      {"attempts used up", 2, 1, {{true, "nope", false}}, 3, {wrong, "23,0,4"}, {IDS_TOO_MANY_ATTEMPTS}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +347,7 @@ TEST_F(DeviceTest, DownloadPasswordRules) {
                                                     "76,0,35=0", "77,0,35=5", "78,0,35=0"});
     }
     EXPECT_EQ(Requests(), expected);
-    EXPECT_EQ(m_frontEnd.messages, c.result == -1 ? Seq{Text(kIdsPasswordMismatch)} : Seq{});
+    EXPECT_EQ(m_frontEnd.messages, c.result == -1 ? Seq{Text(IDS_PASSWORD_MISMATCH)} : Seq{});
   }
 }
 
@@ -386,7 +384,7 @@ TEST_F(DeviceTest, DownloadRefusesAnIncompatibleDevice) {
   ASSERT_EQ(m_mu50.ReadInfo(), 0);
   EXPECT_EQ(m_mu50.Download(), -1);
   EXPECT_EQ(Requests(), Identity(5));
-  EXPECT_EQ(m_frontEnd.messages, Seq{Text(kIdsDeviceMismatch)});
+  EXPECT_EQ(m_frontEnd.messages, Seq{Text(IDS_DEVICE_MISMATCH)});
 }
 
 TEST_F(DeviceTest, RoundTripThroughTheDevice) {
