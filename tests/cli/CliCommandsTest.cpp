@@ -233,6 +233,11 @@ TEST_F(CliCommands, DownloadRefusalIsToldFromAFailedRequest) {
 }
 
 TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
+  // qt40 registers the built-in device at start: both protocols reach it.
+  for (const char* protocol : {"iso1745", "modbus"})
+    EXPECT_EQ(Qt40({"info", "--port", "SIM", "--protocol", protocol, "--address", "1"}).exitStatus, kExitOk)
+        << protocol;
+
   // Nothing stored: the built-in simulated device; nothing is written back.
   CRunResult r = Qt40({"upload", m_folder.File("demo.bdg"), "--force"});
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;

@@ -14,6 +14,8 @@
 #include "app/ui/CommandIds.h"
 #include "app/ui/WinStyles.h"
 #include "document/QT40View.h"
+#include "drivers/link/LineProviders.h"
+#include "sim/SimulatedPorts.h"
 #include "app/ui/TemplateForm.h"
 #include "tests/gui/AppHarness.h"
 
@@ -97,6 +99,15 @@ TEST(MainWindow, FirstStartShowsAnEmptyProject) {
     ASSERT_TRUE(values.count(name)) << name;
     EXPECT_EQ(values.at(name), value) << name;
   }
+}
+
+// The program registers the built-in device at start: nothing else in this
+// test binary does, so "SIM/MU50" would otherwise reach nothing.
+TEST(MainWindow, StartServesTheBuiltInDevice) {
+  EnsureApp();
+  EXPECT_TRUE(qt40::HasPortProvider(mu50::kSimIso1745Port));
+  EXPECT_TRUE(qt40::HasPortProvider(mu50::kSimModbusPort));
+  EXPECT_EQ(qt40::PortOfName("SIM"), std::optional<uint32_t>(mu50::kSimIso1745Port));
 }
 
 TEST(MainWindow, PromptsFollowTheCommandStrings) {
