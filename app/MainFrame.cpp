@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/DocManager.h"
+#include "app/HelpBook.h"
 #include "app/MainStatusBar.h"
 #include "app/QT40App.h"
 #include "app/RecentFileList.h"
@@ -199,7 +200,7 @@ char CMainFrame::HelpLetter(int languageIndex) {
 }
 
 std::string CMainFrame::HelpFilePath(int languageIndex) {
-  return ProgramDirectory() + "QT40" + HelpLetter(languageIndex) + ".chm";
+  return ProgramDirectory() + "QT40" + HelpLetter(languageIndex) + ".htb";
 }
 
 int CMainFrame::NextLanguageIndex(int languageIndex) {
@@ -239,7 +240,8 @@ void CMainFrame::OnNextLanguage(wxCommandEvent&) {
 void CMainFrame::OnHelpIndex(wxCommandEvent&) {
   const std::string path = HelpFilePath(theLanguage.GetLanguage());
   if (wxFileName::FileExists(Utf8(path))) {
-    wxLaunchDefaultApplication(Utf8(path));
+    if (!m_pHelpBook) m_pHelpBook = std::make_unique<CHelpBook>(this);
+    m_pHelpBook->Show(path);  // an unreadable book, like a missing viewer: nothing happens
     return;
   }
   // The same German text in every language.

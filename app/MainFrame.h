@@ -14,6 +14,7 @@
 #include "document/ViewHost.h"
 #include "resources/QT40Ids.h"
 
+class CHelpBook;
 class CMainStatusBar;
 class CRecentFileList;
 class wxMenuBar;
@@ -78,6 +79,7 @@ private:
 
   CMainStatusBar* m_pStatusBar = nullptr;
   wxToolBar* m_pToolBar = nullptr;
+  std::unique_ptr<CHelpBook> m_pHelpBook;
   wxString m_strTitleBase;
   CCreateContext m_createContext;
   // The size the window keeps outside maximised and minimised; none until the

@@ -142,7 +142,7 @@ TEST(Language, HelpFileLetterFollowsTheLanguage) {
     SendCommand(ID_HELP_INDEX);
     ASSERT_EQ(frontEnd.ShownBoxes().size(), 1u);
     EXPECT_EQ(frontEnd.ShownBoxes()[0].text, "Die Hilfedatei '" + ProgramDir() + "/QT40" +
-                                                 c.letter + ".chm' ist nicht vorhanden.");
+                                                 c.letter + ".htb' ist nicht vorhanden.");
     StopApp();
   }
 }
