@@ -40,6 +40,8 @@ int RunCli(int argc, char** argv) {
                "project files (.bdg)."};
   app.footer(ExitStatusHelp());
   app.require_subcommand(1);
+  // The project's version, the one the desktop program's version block holds.
+  app.set_version_flag("--version", std::string("qt40 ") + QT40_VERSION, "print the version and exit");
 
   CLinkOptions link;
   CUploadOptions upload;

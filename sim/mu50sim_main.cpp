@@ -48,6 +48,7 @@ bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::str
 
 int main(int argc, char** argv) {
   CLI::App app{"mu50sim: a simulated MU50 device"};
+  app.set_version_flag("--version", std::string("mu50sim ") + QT40_VERSION, "print the version and exit");
   bool pty = false;
   std::string devicePath;
   std::string protocol = "iso1745";
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
   app.add_option("--load", loadPath, "preload the engineering of a project file (.bdg)");
   mu50::CSimOptionSet simOptions;
   simOptions.AddTo(app);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version print and succeed; a usage error exits 2, as qt40's do.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (!pty && devicePath.empty()) {
     std::fprintf(stderr, "mu50sim: give --pty or --device PATH\n");
     return 2;
