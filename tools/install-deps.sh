@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils socat mbpoll python3 python3-pymodbus
   imagemagick time locales
+  lintian desktop-file-utils appstream xdotool x11-utils man-db
 )
 missing=()
 for p in "${packages[@]}"; do
