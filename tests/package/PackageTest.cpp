@@ -123,13 +123,17 @@ TEST_F(Package, ProgramsTellTheirVersionAndUsage) {
     const char* program;
     const char* args;
     int status;
-  } const cases[] = {{"QT40_new", "--help", 0},       {"QT40_new", "--bogus", 2},
-                     {"QT40_new", "a.bdg b.bdg", 2}, {"mu50sim", "--bogus", 2},
-                     {"mu50sim", "", 2},             {"qt40", "--bogus", 2}};
+    const char* says;
+  } const cases[] = {{"QT40_new", "--help", 0, "Usage: QT40_new [PROJECT.bdg]"},
+                     {"QT40_new", "--bogus", 2, "Usage: QT40_new"},
+                     {"QT40_new", "a.bdg b.bdg", 2, "Usage: QT40_new"},
+                     {"mu50sim", "--bogus", 2, "--bogus"},
+                     {"mu50sim", "", 2, "--pty"},
+                     {"qt40", "info --bogus", 2, "--bogus"}};
   for (const auto& c : cases) {
     CShellResult run = Run(c.program, c.args, home);
     EXPECT_EQ(run.status, c.status) << c.program << " " << c.args << "\n" << run.out;
-    EXPECT_NE(run.out.find("sage"), std::string::npos) << c.program << " " << c.args;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << c.program << " " << c.args << "\n" << run.out;
   }
 }
 
