@@ -2,6 +2,9 @@
 // block texts through the device's own function 65, which libmodbus can send
 // but not receive, so its answer is read here with the RTU frame reader.
 //
+// Stale input is dropped through the line, not libmodbus: its flush knows
+// only serial devices, and a line may be a connection to a device server.
+//
 // libmodbus reports its frames only by printing them, so the frame trace gets
 // the frames of functions 3 and 16 rebuilt from the request and the answer
 // libmodbus handed back (an exception answer as the exception frame); the
@@ -176,7 +179,7 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
   Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
   uint16_t registers[MODBUS_MAX_READ_REGISTERS] = {};
@@ -207,7 +210,7 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
   uint16_t registers[MODBUS_MAX_WRITE_REGISTERS];
   std::vector<uint8_t> request = RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count);
@@ -240,13 +243,13 @@ uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, u
     return qt40::FC_ERR_ARGUMENT;
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
   const size_t count = 2 * requestWords;
   std::vector<uint8_t> raw = {static_cast<uint8_t>(slave), qt40::kRtuBlockText, static_cast<uint8_t>(count)};
   raw.insert(raw.end(), request, request + count);
   Trace(FrameDirection::Sent, raw);
-  if (!SendBlockFrame(context, raw)) return qt40::FC_ERR_IO;
+  if (!SendBlockFrame(context, raw)) return FC_ERR_IO;
 
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Answer);
   const auto state = qt40::ReadRtuFrame(modbus_get_socket(context), reader, port->m_nTimeoutMs);

@@ -97,6 +97,11 @@ void NotePortOpenError(const std::string& path, int error) {
   ErrorText() = std::move(text);
 }
 
+void NotePortOpenText(std::string text) {
+  std::lock_guard lock(ErrorMutex());
+  ErrorText() = std::move(text);
+}
+
 void RequestLowLatency(int fd) {
   if (fd < 0) return;
   serial_struct serial {};
