@@ -258,7 +258,9 @@ int CSerialPort::Read(uint8_t* bytes, size_t capacity, int timeoutMs) {
 }
 
 void CSerialPort::DiscardInput() {
-  if (m_nFd >= 0) tcflush(m_nFd, TCIFLUSH);
+  // Nothing waiting is the rule: a look costs less than a flush.
+  int waiting = 1;
+  if (m_nFd >= 0 && (ioctl(m_nFd, FIONREAD, &waiting) != 0 || waiting > 0)) tcflush(m_nFd, TCIFLUSH);
 }
 
 int CSerialPort::CurrentBaudrate() const {
