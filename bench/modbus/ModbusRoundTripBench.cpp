@@ -86,7 +86,7 @@ void RoundTrip(benchmark::State& state, const char* command, int blockIndex, int
 // The register of "21,0,1" in the device register table.
 constexpr int kDeviceReadRegister = 32;
 
-// Each iteration: one channel request, then one plain modbus_read_registers
+// Each iteration: one channel request and one plain modbus_read_registers
 // of the same register through a libmodbus context of its own on the same
 // line; the times are summed apart, so that both see the same machine.
 void DriverAgainstPlainLibmodbus(benchmark::State& state) {
@@ -102,18 +102,28 @@ void DriverAgainstPlainLibmodbus(benchmark::State& state) {
   std::string answer;
   uint16_t value = 0;
   Clock::duration driver{}, library{};
+  bool driverFirst = true;
   for (auto _ : state) {
+    // Who goes first changes each time, so that neither always follows the other.
+    int status = 0, read = 0;
     const auto t0 = Clock::now();
-    const int status = bench.m_xChannel.Request("21,0,1", answer, -1);
+    if (driverFirst)
+      status = bench.m_xChannel.Request("21,0,1", answer, -1);
+    else
+      read = modbus_read_registers(plain, kDeviceReadRegister, 1, &value);
     const auto t1 = Clock::now();
-    const int read = modbus_read_registers(plain, kDeviceReadRegister, 1, &value);
+    if (driverFirst)
+      read = modbus_read_registers(plain, kDeviceReadRegister, 1, &value);
+    else
+      status = bench.m_xChannel.Request("21,0,1", answer, -1);
     const auto t2 = Clock::now();
     if (status != 0 || read != 1) {
       state.SkipWithError("request failed");
       break;
     }
-    driver += t1 - t0;
-    library += t2 - t1;
+    driver += driverFirst ? t1 - t0 : t2 - t1;
+    library += driverFirst ? t2 - t1 : t1 - t0;
+    driverFirst = !driverFirst;
     benchmark::DoNotOptimize(answer);
   }
   modbus_close(plain);
