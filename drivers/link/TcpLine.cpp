@@ -87,6 +87,7 @@ bool ParseTcpLineName(const std::string& name, std::string& host, std::string& p
   if (name.size() <= prefix || strncasecmp(name.c_str(), kTcpLinePrefix, prefix) != 0) return false;
   std::string rest = name.substr(prefix);
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  if (rest.empty()) return false;
   size_t colon = std::string::npos;
   if (rest.front() == '[') {
     const size_t close = rest.find(']');

@@ -222,6 +222,7 @@ TEST(TcpLineName, ServedByThePrefixProviderOnly) {
       {"tcp://host:40x1", false, "", ""},
       {"tcp://::1:4001", false, "", ""},
       {"tcp://", false, "", ""},
+      {"tcp:///", false, "", ""},
   };
   for (const auto& c : cases) {
     std::string host, port;
