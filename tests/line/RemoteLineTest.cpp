@@ -55,6 +55,17 @@ int ConnectLoopback(int port) {
   return -1;
 }
 
+// Whether a socket listens on the loopback port (state 0A in /proc/net/tcp).
+bool Listening(int port) {
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  while (std::getline(table, line))
+    if (line.find(local) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
+  return false;
+}
+
 // mu50sim --tcp on a free loopback port.
 class CTcpSim {
 public:
@@ -86,17 +97,12 @@ public:
                           << "  connector: serialdev," << device << "," << lineSettings << ",local\n";
     m_pChild = std::make_unique<CChildProcess>(
         std::vector<std::string>{kSer2net, "-n", "-u", "-c", config, "-P", folder.File("ser2net.pid")});
-    // Ready once it accepts; the probe's connection is closed at once.
-    for (int i = 0; i < 100; ++i) {
-      if (const int fd = ConnectLoopback(m_nPort); fd >= 0) {
-        ::close(fd);
-        m_bReady = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Ready once it listens; a probe connection would take the one user
+    // place until ser2net noticed its close.
+    for (int i = 0; i < 100 && !m_bReady; ++i) {
+      m_bReady = Listening(m_nPort);
+      if (!m_bReady) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // Let it notice the probe's close before the real user comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   bool Ready() const { return m_bReady; }
   std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(m_nPort); }
