@@ -1,7 +1,7 @@
 #include "comm/Communication.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "comm/Iso1745Backend.h"
 #include "comm/ModbusMapping.h"
@@ -46,20 +46,26 @@ int CCommunication::Close() {
 }
 
 int CCommunication::Request(const char* command, std::string& answer, int blockIndex) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%02d", static_cast<int>(Address));
-  const std::string sent = std::string("MU") + address + (command ? command : "");
+  // "MU", the address in at least two digits, the command: formatted into
+  // strings whose room stays from one request to the next.
+  m_strSent.assign("MU");
+  if (Address >= 0 && Address < 10) m_strSent += '0';
+  char digits[8];
+  m_strSent.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int>(Address)).ptr);
+  if (command) m_strSent += command;
 
   // Zeroed, so that an answer the driver leaves untouched reads as empty.
   std::array<char, kAnswerSize + 1> buffer{};
   int16_t length = 0;
   const int status = static_cast<int16_t>(
-      Backend().Request(LinkSettings(), sent.c_str(), buffer.data(), kAnswerSize, &length, blockIndex));
+      Backend().Request(LinkSettings(), m_strSent.c_str(), buffer.data(), kAnswerSize, &length, blockIndex));
   buffer[kAnswerSize] = 0;
 
-  answer = buffer.data();
-  if (status != COMM_OK) answer.clear();
-  LastRequest = sent.substr(2);
+  if (status == COMM_OK)
+    answer.assign(buffer.data());
+  else
+    answer.clear();
+  LastRequest.assign(m_strSent, 2);
   LastAnswer = answer;
   return status;
 }

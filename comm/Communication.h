@@ -52,6 +52,7 @@ private:
   std::unique_ptr<CChannelBackend> m_pIso1745;
   std::unique_ptr<CChannelBackend> m_pModbus;
   CChannelBackend* m_pBackend = nullptr;
+  std::string m_strSent;  // the request as sent; kept so that its room is reused
 };
 
 // The one channel of the program.

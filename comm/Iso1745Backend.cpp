@@ -33,8 +33,10 @@ int CIso1745Backend::Close() {
 
 int CIso1745Backend::Request(const CLinkSettings&, const char* request, char* answer, int bufferSize,
                              int16_t* answerLength, int) {
-  return IsoTransfer(WidenSetting(m_nHandle), static_cast<uint32_t>(bufferSize), answer, request,
-                     answerLength);
+  const int16_t status = IsoTransfer(WidenSetting(m_nHandle), static_cast<uint32_t>(bufferSize), answer,
+                                     request, answerLength);
+  // A line that is gone (a dropped connection) answers nothing, ever.
+  return status == ISO_ERR_IO ? static_cast<int>(COMM_ERR_NO_CONNECTION) : status;
 }
 
 void CIso1745Backend::Release() {

@@ -10,6 +10,7 @@
 #include "sim/Iso1745Server.h"
 
 #include "drivers/link/IsoFrame.h"
+#include "sim/LineClock.h"
 #include "sim/LineIo.h"
 #include "sim/SimDevice.h"
 
@@ -40,7 +41,10 @@ std::string Printable(const std::string& bytes) {
 class CIsoSession {
 public:
   CIsoSession(CSimDevice& device, int fd, const CServeOptions& options)
-      : m_device(device), m_nFd(fd), m_options(options) {}
+      : m_device(device), m_nFd(fd), m_options(options), m_clock(options, 10, 0) {}
+
+  // Bytes of a request arrived (a 7E1 line: 10 bits a character).
+  void Heard(size_t count) { m_clock.Heard(count); }
 
   // Handles one complete unit the reader found.
   void Handle(CIsoFrameReader::Result result, const CIsoFrameReader& reader) {
@@ -106,7 +110,7 @@ private:
   }
 
   void SendRaw(const std::string& bytes) {
-    WriteToLine(m_nFd, bytes, m_options.pace ? m_options.baud : 0);
+    m_clock.Answer(m_nFd, bytes);
   }
 
   void Log(const std::string& request, const std::string& answer) const {
@@ -118,6 +122,7 @@ private:
   CSimDevice& m_device;
   int m_nFd;
   const CServeOptions& m_options;
+  CLineClock m_clock;
   int m_nRequests = 0;
   int m_nCorruptLeft = 0;
   std::string m_strLastAnswer;
@@ -133,6 +138,7 @@ void ServeIso1745(CSimDevice& device, int fd, const CServeOptions& options,
   while (!stop.load()) {
     int got = ReadFromLine(fd, chunk, sizeof chunk, 50);
     if (got < 0) return;
+    session.Heard(static_cast<size_t>(got));
     size_t offset = 0;
     while (offset < static_cast<size_t>(got)) {
       size_t used = 0;

@@ -51,16 +51,6 @@ bool WriteAll(int fd, const char* data, size_t count) {
 }
 }  // namespace
 
-bool WriteToLine(int fd, const std::string& bytes, int paceBaud) {
-  if (paceBaud <= 0) return WriteAll(fd, bytes.data(), bytes.size());
-  auto perByte = std::chrono::microseconds(11'000'000LL / paceBaud);
-  auto next = std::chrono::steady_clock::now();
-  for (char c : bytes) {
-    if (!WriteAll(fd, &c, 1)) return false;
-    next += perByte;
-    std::this_thread::sleep_until(next);
-  }
-  return true;
-}
+bool WriteToLine(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
 }  // namespace mu50

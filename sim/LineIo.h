@@ -10,8 +10,7 @@ namespace mu50 {
 // Waits at most timeoutMs; returns the bytes read (0: none yet), -1 when the
 // line is gone. A pseudo-terminal without a peer counts as quiet, not gone.
 int ReadFromLine(int fd, uint8_t* bytes, size_t capacity, int timeoutMs);
-// Writes every byte; with paceBaud > 0 holds each byte for its time on the
-// wire (11 bits a character). False when the line is gone.
-bool WriteToLine(int fd, const std::string& bytes, int paceBaud);
+// Writes every byte at once; false when the line is gone.
+bool WriteToLine(int fd, const std::string& bytes);
 
 }  // namespace mu50

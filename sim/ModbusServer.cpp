@@ -16,6 +16,7 @@
 
 #include "protocol/ModbusTables.h"
 #include "protocol/RtuFrame.h"
+#include "sim/LineClock.h"
 #include "sim/LineIo.h"
 #include "sim/SimDevice.h"
 
@@ -280,6 +281,7 @@ private:
 void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
                  const std::atomic<bool>& stop) {
   CModbusSlave slave(device, options);
+  CLineClock clock(options, 11, 3.5);  // 8E1, frames end after 3.5 quiet characters
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Request);
   bool discarding = false;  // after a frame nobody can parse: until the line is quiet
   auto lastByte = Clock::now();
@@ -297,6 +299,7 @@ void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
       continue;
     }
     lastByte = Clock::now();
+    clock.Heard(static_cast<size_t>(got));
     if (discarding) continue;
     reader.Feed(chunk, static_cast<size_t>(got));
     switch (reader.State()) {
@@ -305,7 +308,7 @@ void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
         const std::vector<uint8_t> answer = slave.Answer(reader.Frame());
         reader.Reset();
         if (!answer.empty() &&
-            !WriteToLine(fd, std::string(answer.begin(), answer.end()), options.pace ? options.baud : 0))
+            !clock.Answer(fd, std::string(answer.begin(), answer.end())))
           return;
         break;
       }

@@ -9,7 +9,8 @@ struct CServeOptions {
   int address = 0;       // the device's own address; frames for others are ignored
   bool anyAddress = false;  // answer every address (a device alone on its line)
   int baud = 9600;       // for pacing
-  bool pace = false;     // hold each byte for its time on the wire
+  bool pace = false;     // hold both directions for their time on the wire
+  int turnaroundMs = 5;  // paced: from the end of a request to its answer's first byte
   bool log = false;      // each request and answer on standard error
   CFault fault;
 };

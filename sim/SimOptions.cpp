@@ -31,7 +31,11 @@ void CSimOptionSet::AddTo(CLI::App& app) {
   app.add_option("--password-state", m_passwordState, "0 none, 1 accepted, 2 protected, 3 blocked");
   app.add_option("--password-mode", m_passwordMode, "password mode 21,0,4");
   app.add_option("--attempts", m_attempts, "wrong passwords allowed before blocking (0: no limit)");
-  app.add_flag("--pace", m_bPace, "hold each byte for its time on the wire");
+  app.add_flag("--pace", m_bPace,
+               "hold requests and answers for their time on the wire at --baud (ISO 1745 7E1, Modbus 8E1 "
+               "with its 3.5-character silences)");
+  app.add_option("--turnaround", m_turnaround, "paced: milliseconds from a request's end to its answer (5)")
+      ->check(CLI::Range(0, 10000));
   app.add_flag("--log", m_bLog, "each request and answer on standard error");
   app.add_option("--fault", m_fault, "KIND@K[xN]: no-answer, nak, bad-bcc, exception[:code]");
 }
@@ -44,6 +48,7 @@ bool CSimOptionSet::Apply(CSimDevice& device, CServeOptions& options, std::strin
   }
   if (m_baud) options.baud = *m_baud;
   if (m_bPace) options.pace = true;
+  if (m_turnaround) options.turnaroundMs = *m_turnaround;
   if (m_bLog) options.log = true;
 
   CSimIdentity identity = device.Identity();

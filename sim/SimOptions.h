@@ -25,7 +25,7 @@ public:
   bool Apply(CSimDevice& device, CServeOptions& options, std::string& error) const;
 
 private:
-  std::optional<int> m_address, m_baud, m_blocks;
+  std::optional<int> m_address, m_baud, m_blocks, m_turnaround;
   std::optional<int> m_opVersion, m_swNumber, m_swVersion, m_hwVariant, m_hwNumber;
   std::optional<int> m_ident21, m_ident23, m_ident27;
   std::optional<std::string> m_password;

@@ -1,5 +1,6 @@
-// mu50sim: a simulated MU50 device on a new pseudo-terminal or a serial
-// device, until it is stopped (SIGTERM, SIGINT).
+// mu50sim: a simulated MU50 device on a new pseudo-terminal, a serial device
+// or a TCP port (as a serial device server offers a line), until it is
+// stopped (SIGTERM, SIGINT).
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "sim/SimOptions.h"
 #include "sim/Iso1745Server.h"
 #include "sim/ModbusServer.h"
+#include "sim/TcpListener.h"
 
 namespace {
 
@@ -51,10 +53,16 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("mu50sim ") + QT40_VERSION, "print the version and exit");
   bool pty = false;
   std::string devicePath;
+  std::string tcpWhere;
   std::string protocol = "iso1745";
   std::string loadPath;
   auto* ptyOption = app.add_flag("--pty", pty, "serve on a new pseudo-terminal; its path is the first line of output");
-  app.add_option("--device", devicePath, "serve on this serial device")->excludes(ptyOption);
+  auto* deviceOption = app.add_option("--device", devicePath, "serve on this serial device")->excludes(ptyOption);
+  app.add_option("--tcp", tcpWhere,
+                 "serve on this TCP port, [HOST:]PORT (HOST 127.0.0.1 when left out, PORT 0: a free one); "
+                 "its address tcp://HOST:PORT is the first line of output")
+      ->excludes(ptyOption)
+      ->excludes(deviceOption);
   app.add_option("--protocol", protocol, "iso1745 or modbus")->check(CLI::IsMember({"iso1745", "modbus"}));
   app.add_option("--load", loadPath, "preload the engineering of a project file (.bdg)");
   mu50::CSimOptionSet simOptions;
@@ -65,8 +73,8 @@ int main(int argc, char** argv) {
     // Help and version print and succeed; a usage error exits 2, as qt40's do.
     return app.exit(e) == 0 ? 0 : 2;
   }
-  if (!pty && devicePath.empty()) {
-    std::fprintf(stderr, "mu50sim: give --pty or --device PATH\n");
+  if (!pty && devicePath.empty() && tcpWhere.empty()) {
+    std::fprintf(stderr, "mu50sim: give --pty, --device PATH or --tcp [HOST:]PORT\n");
     return 2;
   }
 
@@ -95,6 +103,23 @@ int main(int argc, char** argv) {
   mu50::CPseudoTerminal terminal;
   qt40::CSerialPort serial;
   int fd = -1;
+  if (!tcpWhere.empty()) {
+    mu50::CTcpListener listener;
+    if (!listener.Listen(tcpWhere, error)) {
+      std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", listener.Address().c_str());
+    std::fflush(stdout);
+    // One connection at a time, each served until the other side closes it.
+    for (int connection; (connection = listener.Accept(g_stop)) >= 0; ::close(connection)) {
+      if (modbus)
+        mu50::ServeModbus(device, connection, options, g_stop);
+      else
+        mu50::ServeIso1745(device, connection, options, g_stop);
+    }
+    return 0;
+  }
   if (pty) {
     if (!terminal.Create(error)) {
       std::fprintf(stderr, "mu50sim: %s\n", error.c_str());

@@ -1,13 +1,12 @@
 #pragma once
 // The driver's statuses for every failure libmodbus or the device reports,
-// in one table.
+// in one table (those the channel tells apart are in fldcom.h).
 
 #include <cstdint>
 
 namespace qt40 {
 
 enum : uint16_t {
-  FC_ERR_IO = 0x2001,          // the line failed while sending or receiving
   FC_ERR_HANDLE = 0x2003,      // no open port under this handle
   FC_ERR_ARGUMENT = 0x2004,    // a register range or text the protocol cannot carry
   FC_ERR_ILLEGAL_FUNCTION = 0x2010,

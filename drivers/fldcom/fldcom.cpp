@@ -2,6 +2,9 @@
 // block texts through the device's own function 65, which libmodbus can send
 // but not receive, so its answer is read here with the RTU frame reader.
 //
+// Stale input is dropped through the line, not libmodbus: its flush knows
+// only serial devices, and a line may be a connection to a device server.
+//
 // libmodbus reports its frames only by printing them, so the frame trace gets
 // the frames of functions 3 and 16 rebuilt from the request and the answer
 // libmodbus handed back (an exception answer as the exception frame); the
@@ -83,13 +86,14 @@ char ParityLetter(qt40::Parity parity) {
   return 'E';
 }
 
+// Callers build the frame only while a listener is set (FrameTraceOn).
 void Trace(FrameDirection direction, std::vector<uint8_t> frame) {
   qt40::AppendRtuCrc(frame);
   qt40::TraceFrame(direction, frame.data(), frame.size());
 }
 
 void TraceException(uint32_t slave, uint8_t function, int error) {
-  if (error > MODBUS_ENOBASE && error < MODBUS_ENOBASE + MODBUS_EXCEPTION_MAX)
+  if (qt40::FrameTraceOn() && error > MODBUS_ENOBASE && error < MODBUS_ENOBASE + MODBUS_EXCEPTION_MAX)
     Trace(FrameDirection::Received, {static_cast<uint8_t>(slave), static_cast<uint8_t>(function | 0x80),
                                      static_cast<uint8_t>(error - MODBUS_ENOBASE)});
 }
@@ -176,9 +180,10 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
-  Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
+  const bool traced = qt40::FrameTraceOn();
+  if (traced) Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
   uint16_t registers[MODBUS_MAX_READ_REGISTERS] = {};
   const int got = modbus_read_registers(context, static_cast<int>(firstRegister),
                                         static_cast<int>(count), registers);
@@ -187,15 +192,16 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
     TraceException(slave, MODBUS_FC_READ_HOLDING_REGISTERS, error);
     return qt40::StatusOfModbusErrno(error);
   }
-  std::vector<uint8_t> answer = {static_cast<uint8_t>(slave), MODBUS_FC_READ_HOLDING_REGISTERS,
-                                 static_cast<uint8_t>(2 * count)};
   for (uint32_t i = 0; i < count; ++i) {
     bytes[2 * i] = static_cast<uint8_t>(registers[i] >> 8);
     bytes[2 * i + 1] = static_cast<uint8_t>(registers[i]);
-    answer.push_back(bytes[2 * i]);
-    answer.push_back(bytes[2 * i + 1]);
   }
-  Trace(FrameDirection::Received, std::move(answer));
+  if (traced) {
+    std::vector<uint8_t> answer = {static_cast<uint8_t>(slave), MODBUS_FC_READ_HOLDING_REGISTERS,
+                                   static_cast<uint8_t>(2 * count)};
+    answer.insert(answer.end(), bytes, bytes + 2 * count);
+    Trace(FrameDirection::Received, std::move(answer));
+  }
   return 0;
 }
 
@@ -207,17 +213,18 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
   uint16_t registers[MODBUS_MAX_WRITE_REGISTERS];
-  std::vector<uint8_t> request = RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count);
-  request.push_back(static_cast<uint8_t>(2 * count));
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count; ++i)
     registers[i] = static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    request.push_back(bytes[2 * i]);
-    request.push_back(bytes[2 * i + 1]);
+  const bool traced = qt40::FrameTraceOn();
+  if (traced) {
+    std::vector<uint8_t> request = RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count);
+    request.push_back(static_cast<uint8_t>(2 * count));
+    request.insert(request.end(), bytes, bytes + 2 * count);
+    Trace(FrameDirection::Sent, std::move(request));
   }
-  Trace(FrameDirection::Sent, std::move(request));
   const int done = modbus_write_registers(context, static_cast<int>(firstRegister),
                                           static_cast<int>(count), registers);
   if (done != static_cast<int>(count)) {
@@ -225,7 +232,8 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
     TraceException(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, error);
     return qt40::StatusOfModbusErrno(error);
   }
-  Trace(FrameDirection::Received, RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count));
+  if (traced)
+    Trace(FrameDirection::Received, RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count));
   return 0;
 }
 
@@ -240,13 +248,13 @@ uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, u
     return qt40::FC_ERR_ARGUMENT;
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
-  modbus_flush(context);
+  port->m_pLine->DiscardInput();
 
   const size_t count = 2 * requestWords;
   std::vector<uint8_t> raw = {static_cast<uint8_t>(slave), qt40::kRtuBlockText, static_cast<uint8_t>(count)};
   raw.insert(raw.end(), request, request + count);
-  Trace(FrameDirection::Sent, raw);
-  if (!SendBlockFrame(context, raw)) return qt40::FC_ERR_IO;
+  if (qt40::FrameTraceOn()) Trace(FrameDirection::Sent, raw);
+  if (!SendBlockFrame(context, raw)) return FC_ERR_IO;
 
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Answer);
   const auto state = qt40::ReadRtuFrame(modbus_get_socket(context), reader, port->m_nTimeoutMs);

@@ -51,7 +51,9 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
   m_pLine->DiscardInput();
   if (!Send(BuildIsoFrame(request ? request : ""))) return ISO_ERR_IO;
 
-  CIsoFrameReader reader(kMaxAnswerText);
+  // The raw bytes are kept only for a trace listener.
+  const bool traced = FrameTraceOn();
+  CIsoFrameReader reader(kMaxAnswerText, traced);
   int badAnswers = 0;
   auto deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);
   uint8_t chunk[256];
@@ -66,8 +68,10 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
       auto result = reader.Feed(chunk + offset, static_cast<size_t>(got) - offset, &used);
       offset += used;
       if (result == CIsoFrameReader::Result::Incomplete) continue;
-      const std::string& raw = reader.Raw();
-      TraceFrame(FrameDirection::Received, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+      if (traced) {
+        const std::string& raw = reader.Raw();
+        TraceFrame(FrameDirection::Received, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+      }
       switch (result) {
         case CIsoFrameReader::Result::Ack:
           return StoreAnswer(std::string(1, static_cast<char>(kAck)), answer, bufferSize, answerLength)

@@ -30,11 +30,11 @@ void CIsoFrameReader::Reset() {
 void CIsoFrameReader::StartFrame() {
   Reset();
   m_state = State::Text;
-  m_strRaw += static_cast<char>(kStx);
+  AddRaw(kStx);
 }
 
 void CIsoFrameReader::AddRaw(uint8_t byte) {
-  if (m_strRaw.size() < m_nMaxText + 3) m_strRaw += static_cast<char>(byte);
+  if (m_bKeepRaw && m_strRaw.size() < m_nMaxText + 3) m_strRaw += static_cast<char>(byte);
 }
 
 CIsoFrameReader::Result CIsoFrameReader::Feed(const uint8_t* bytes, size_t count, size_t* used) {
@@ -48,7 +48,7 @@ CIsoFrameReader::Result CIsoFrameReader::Feed(const uint8_t* bytes, size_t count
           StartFrame();
         } else if (byte == kAck || byte == kNak) {
           Reset();
-          m_strRaw += static_cast<char>(byte);
+          AddRaw(byte);
           result = byte == kAck ? Result::Ack : Result::Nak;
         }
         break;

@@ -28,7 +28,10 @@ class CIsoFrameReader {
 public:
   enum class Result { Incomplete, Frame, Ack, Nak };
 
-  explicit CIsoFrameReader(size_t maxText = 4096) : m_nMaxText(maxText) {}
+  // keepRaw: keep the unit's bytes for Raw() (a trace); without it Raw() is
+  // empty.
+  explicit CIsoFrameReader(size_t maxText = 4096, bool keepRaw = true)
+      : m_nMaxText(maxText), m_bKeepRaw(keepRaw) {}
 
   // Consumes bytes up to the end of the first complete unit (a frame, ACK or
   // NAK) and reports it; *used receives the number of bytes consumed.
@@ -40,7 +43,7 @@ public:
   bool BccOk() const { return m_bBccOk; }
   bool Truncated() const { return m_bTruncated; }
   // Every byte of the unit so far, from its STX (or the ACK/NAK byte) on,
-  // up to the limit plus the framing bytes.
+  // up to the limit plus the framing bytes, when kept.
   const std::string& Raw() const { return m_strRaw; }
 
 private:
@@ -49,6 +52,7 @@ private:
   void AddRaw(uint8_t byte);
 
   size_t m_nMaxText;
+  bool m_bKeepRaw;
   State m_state = State::Idle;
   std::string m_strText;
   std::string m_strRaw;

@@ -7,21 +7,29 @@
 #include "drivers/link/NeverDestroyed.h"
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
+#include "drivers/link/TcpLine.h"
 
 namespace qt40 {
 namespace {
 
 struct CRegistry {
+  CRegistry() { providers.push_back(TcpLineProvider()); }
   std::mutex mutex;
   std::vector<CLineProvider> providers;
 };
 
 CRegistry& Registry() { return NeverDestroyed<CRegistry>(); }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+bool IsPrefixName(const std::string& served) {
+  return served.size() > 3 && served.compare(served.size() - 3, 3, "://") == 0;
+}
+
+// Whether a provider's name serves name: the same name, or its beginning for
+// a prefix name.
+bool Serves(const std::string& served, const std::string& name) {
+  if (IsPrefixName(served) ? name.size() < served.size() : served.size() != name.size()) return false;
+  for (size_t i = 0; i < served.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(served[i])) != std::tolower(static_cast<unsigned char>(name[i])))
       return false;
   return true;
 }
@@ -36,7 +44,7 @@ const CLineProvider* FindByPort(const CRegistry& registry, uint32_t port) {
 const CLineProvider* FindByName(const CRegistry& registry, const std::string& name) {
   for (auto it = registry.providers.rbegin(); it != registry.providers.rend(); ++it)
     for (const std::string& served : it->names)
-      if (SameName(served, name)) return &*it;
+      if (Serves(served, name)) return &*it;
   return nullptr;
 }
 

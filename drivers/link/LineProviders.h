@@ -3,7 +3,8 @@
 // port number; whoever serves ports of their own (the simulated device,
 // later other kinds of line) registers as their provider at start. A port
 // number without a provider reaches the device path of the port map, and a
-// name without a provider is opened as a serial device.
+// name without a provider is opened as a serial device. Lines to a device
+// server ("tcp://HOST:PORT") are served from the start.
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,9 @@ using LineOpener =
 
 struct CLineProvider {
   std::vector<uint32_t> ports;     // channel port numbers it serves
-  std::vector<std::string> names;  // names it serves, matched without regard to case
+  // Names it serves, matched without regard to case; one that ends in "://"
+  // serves every name that begins with it ("tcp://").
+  std::vector<std::string> names;
   LineOpener open;
 };
 

@@ -97,6 +97,11 @@ void NotePortOpenError(const std::string& path, int error) {
   ErrorText() = std::move(text);
 }
 
+void NotePortOpenText(std::string text) {
+  std::lock_guard lock(ErrorMutex());
+  ErrorText() = std::move(text);
+}
+
 void RequestLowLatency(int fd) {
   if (fd < 0) return;
   serial_struct serial {};
@@ -253,7 +258,9 @@ int CSerialPort::Read(uint8_t* bytes, size_t capacity, int timeoutMs) {
 }
 
 void CSerialPort::DiscardInput() {
-  if (m_nFd >= 0) tcflush(m_nFd, TCIFLUSH);
+  // Nothing waiting is the rule: a look costs less than a flush.
+  int waiting = 1;
+  if (m_nFd >= 0 && (ioctl(m_nFd, FIONREAD, &waiting) != 0 || waiting > 0)) tcflush(m_nFd, TCIFLUSH);
 }
 
 int CSerialPort::CurrentBaudrate() const {

@@ -53,6 +53,8 @@ private:
 std::string LastPortErrorText();
 // Records why path failed to open (errno); the Modbus driver calls it too.
 void NotePortOpenError(const std::string& path, int error);
+// Records the reason for the user as it is, for lines that are no device.
+void NotePortOpenText(std::string text);
 // Forgets the reason of an earlier failure: every open starts with this, so a
 // failure that returns before reaching the port shows no stale reason.
 inline void ClearPortOpenError() { NotePortOpenError({}, 0); }

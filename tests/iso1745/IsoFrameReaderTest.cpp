@@ -99,3 +99,19 @@ TEST(IsoFrameReader, BuildsTheCheckByteOverTextAndEtx) {
 }
 
 }  // namespace
+
+TEST(IsoFrameReader, KeepsTheRawBytesOnlyWhenAskedTo) {
+  const std::string good = qt40::BuildIsoFrame("21=121");
+  const std::string bytes = "xy" + good + "\x06";
+  for (bool keep : {true, false}) {
+    CIsoFrameReader reader(4096, keep);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t used = 0;
+    ASSERT_EQ(reader.Feed(data, bytes.size(), &used), Result::Frame) << keep;
+    EXPECT_EQ(reader.Text(), "21=121");
+    EXPECT_TRUE(reader.BccOk());
+    EXPECT_EQ(reader.Raw(), keep ? good : "") << "noise before the frame is no part of it";
+    ASSERT_EQ(reader.Feed(data + used, bytes.size() - used, &used), Result::Ack);
+    EXPECT_EQ(reader.Raw(), keep ? "\x06" : "");
+  }
+}

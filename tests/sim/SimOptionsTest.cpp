@@ -47,12 +47,13 @@ TEST(SimOptions, SetUpDeviceAndLine) {
                                       {"--address", "7", "--baud", "19200", "--op-version", "4",
                                        "--sw-number", "7384", "--hw-variant", "1000", "--password",
                                        "abc", "--attempts", "5", "--blocks", "3", "--fault",
-                                       "nak@2", "--pace", "--log"},
+                                       "nak@2", "--pace", "--turnaround", "7", "--log"},
                                       error))
       << error;
   EXPECT_EQ(options.address, 7);
   EXPECT_EQ(options.baud, 19200);
   EXPECT_TRUE(options.pace);
+  EXPECT_EQ(options.turnaroundMs, 7);
   EXPECT_TRUE(options.log);
   EXPECT_EQ(options.fault.kind, mu50::FaultKind::Nak);
   EXPECT_EQ(device.Identity().rawOpVersion, 4);

@@ -1,0 +1,54 @@
+#pragma once
+// A line that ends in a serial device server (or a computer running a
+// serial-to-network service) reached over raw TCP: the server holds speed and
+// framing, the connection carries the same bytes as the serial line. Named
+// "tcp://HOST:PORT" wherever a port path is given.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "drivers/link/Line.h"
+#include "drivers/link/LineProviders.h"
+
+namespace qt40 {
+
+inline constexpr const char* kTcpLinePrefix = "tcp://";
+
+class CTcpLine final : public CLine {
+public:
+  CTcpLine() = default;
+  ~CTcpLine() override;
+  CTcpLine(const CTcpLine&) = delete;
+  CTcpLine& operator=(const CTcpLine&) = delete;
+
+  // Connects to "tcp://HOST:PORT" (HOST a name, an IPv4 address or an IPv6
+  // address in brackets) within connectTimeoutMs. Returns 0, else an errno;
+  // the reason for the user is noted for LastPortErrorText.
+  int Open(const std::string& name, int baud, int connectTimeoutMs = 5000);
+  void Close();
+
+  const std::string& Path() const override { return m_strName; }
+  int Fd() const override { return m_nFd; }
+  bool Write(const uint8_t* bytes, size_t count) override;
+  // -1 also when the server closed the connection.
+  int Read(uint8_t* bytes, size_t capacity, int timeoutMs) override;
+  void DiscardInput() override;
+  // The speed the server was asked for is the server's business: the speed
+  // the line was opened with.
+  int CurrentBaudrate() const override { return m_nBaud; }
+
+private:
+  int m_nFd = -1;
+  std::string m_strName;
+  int m_nBaud = 0;
+};
+
+// Splits "tcp://HOST:PORT" into host and port; false when it is not such a
+// name or the port is not 1..65535.
+bool ParseTcpLineName(const std::string& name, std::string& host, std::string& port);
+
+// The provider of every "tcp://" name; the registry serves it from the start.
+CLineProvider TcpLineProvider();
+
+}  // namespace qt40
