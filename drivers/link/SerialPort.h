@@ -25,8 +25,9 @@ public:
 
   // Opens the device at baud with dataBits, parity and stopBits (1 or 2), no
   // flow control, and asks for low-latency reception (a refusal is ignored).
-  // Returns 0, else the errno of the failure (also noted for
-  // LastPortErrorText).
+  // The line is this object's alone until it closes: a second open, here or
+  // in another program, fails with EBUSY. Returns 0, else the errno of the
+  // failure (also noted for LastPortErrorText).
   int Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits = 1);
   void Close();
   bool IsOpen() const { return m_nFd >= 0; }
@@ -43,6 +44,7 @@ private:
 
   sp_port* m_pPort = nullptr;  // set for a port libserialport opened
   int m_nFd = -1;
+  int m_nLockFd = -1;  // holds the lock that keeps other programs of ours off the line
   std::string m_strPath;
   int m_nBaud = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -80,6 +81,32 @@ TEST(PortMap, PermissionErrorNamesTheGroupOfTheDevice) {
   qt40::NotePortOpenError(device.string(), ENOENT);
   EXPECT_EQ(qt40::LastPortErrorText(), "") << "only a permission error has a hint";
   fs::remove(device);
+}
+
+TEST(PortMap, ALineIsOneOpenersAlone) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+
+  qt40::CSerialPort first;
+  ASSERT_EQ(first.Open(path, 9600, 7, qt40::Parity::Even), 0);
+  qt40::CSerialPort second;
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), EBUSY);
+  EXPECT_FALSE(second.IsOpen());
+  const std::string text = qt40::LastPortErrorText();
+  EXPECT_NE(text.find(path + " is in use by another program"), std::string::npos) << text;
+  EXPECT_NE(text.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << text;
+
+  // The line is free again once its holder closes it, also for a move.
+  qt40::CSerialPort moved(std::move(first));
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), EBUSY);
+  moved.Close();
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), 0) << qt40::LastPortErrorText();
+  EXPECT_EQ(qt40::LastPortErrorText(), "");
+  second.Close();
+  close(master);
 }
 
 }  // namespace
