@@ -13,12 +13,10 @@
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
 #include "platform/SettingsStore.h"
-#include "sim/SimulatedPorts.h"
 
 namespace qt40::cli {
 namespace {
 
-constexpr int16_t kSimPort = mu50::kSimIso1745Port;
 constexpr int kComPortCount = 8;
 constexpr const char* kPortsSection = "Ports";
 
@@ -34,7 +32,7 @@ std::string ComName(int port) { return "COM" + std::to_string(port + 1); }
 void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
   command.add_option("--port", options.strPort,
                      "COM1 ... COM8, SIM (the built-in simulated device) or a device path "
-                     "such as /dev/ttyUSB0; default: the stored port, SIM when none is stored");
+                     "such as /dev/ttyUSB0; default: the port the desktop program stored");
   command.add_option("--protocol", options.strProtocol, "iso1745 or modbus; default: the stored protocol")
       ->check(CLI::IsMember({"iso1745", "modbus"}, CLI::ignore_case));
   command.add_option("--baud", options.nBaud, "2400, 4800, 9600 or 19200; default: the stored speed")
@@ -92,7 +90,13 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   CSettingsStore& store = SettingsStore();
   bool portStored = store.GetProfileInt(kSettingsSection, "ComPort", INT_MIN) != INT_MIN;
   ReadCommunicationSettings(communication);
-  if (!portStored) communication.ComPort = kSimPort;
+  // A transfer never goes to a device the user did not choose: the built-in
+  // simulated device answers like a real one and would report success.
+  if (!portStored && options.strPort.empty()) {
+    error = "No port given and none stored: name one with --port (COM1 ... COM8, a device path "
+            "such as /dev/ttyUSB0, or SIM for the built-in simulated device).";
+    return kExitUsage;
+  }
 
   std::string devicePath;
   if (!options.strPort.empty()) {

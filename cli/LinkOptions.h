@@ -13,7 +13,7 @@ class CCommunication;
 namespace qt40::cli {
 
 struct CLinkOptions {
-  std::string strPort;      // empty: the stored port (SIM when none is stored)
+  std::string strPort;      // empty: the stored port (a usage error when none is stored)
   std::string strProtocol;  // empty: the stored protocol
   int nBaud = 0;            // 0: the stored speed
   int nAddress = -1;        // -1: the stored address
@@ -44,7 +44,8 @@ std::string StoredComPortPath(int port);
 
 // Fills the channel's settings from the store, then from the options;
 // DataBits follows the protocol. Writes them to the store with
-// --save-settings. 0, or kExitUsage with the reason in error.
+// --save-settings. 0, or kExitUsage with the reason in error (also when no
+// port is given and none is stored).
 int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
                      int16_t downloadAddress, std::string& error);
 

@@ -178,6 +178,47 @@ TEST_F(CliCommands, UnreachablePortLeavesFilesAlone) {
   EXPECT_EQ(Qt40({"info", "--port", port}).exitStatus, kExitPort);
 }
 
+namespace {
+// Whether /proc/locks shows a lock of process pid.
+bool HoldsALock(pid_t pid) {
+  const std::regex entry("^\\d+: FLOCK +\\S+ +\\S+ +" + std::to_string(pid) + " ");
+  const std::string locks = ReadText("/proc/locks");
+  size_t begin = 0;
+  while (begin < locks.size()) {
+    size_t end = locks.find('\n', begin);
+    if (end == std::string::npos) end = locks.size();
+    if (std::regex_search(locks.substr(begin, end - begin), entry)) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(CliCommands, TwoTransfersOnOneLineNeverMix) {
+  CSimProcess sim({"--blocks", "150"});
+  ASSERT_FALSE(sim.Path().empty());
+  CTempFolder firstFolder("first");
+  CTempFolder secondFolder("second");
+  const pid_t first = StartProgram("qt40", {"upload", "--port", sim.Path(), firstFolder.File("a.bdg")},
+                                   firstFolder, {}, -1);
+  for (int i = 0; i < 500 && !HoldsALock(first); ++i) usleep(2000);
+  ASSERT_TRUE(HoldsALock(first)) << "the first upload did not take the line";
+  CRunResult second = RunQt40({"upload", "--port", sim.Path(), "--trace", secondFolder.File("b.bdg")}, secondFolder);
+  CRunResult firstResult = WaitProgram(first, firstFolder);
+
+  EXPECT_EQ(second.exitStatus, kExitPort) << second.err;
+  EXPECT_NE(second.err.find("The selected COM-Port is not available\n" + sim.Path() +
+                            " is in use by another program (process " + std::to_string(first) + ")."),
+            std::string::npos)
+      << second.err;
+  EXPECT_EQ(second.err.find("->"), std::string::npos) << "the refused upload sent something: " << second.err;
+  EXPECT_FALSE(FileExists(secondFolder.File("b.bdg")));
+
+  ASSERT_EQ(firstResult.exitStatus, kExitOk) << firstResult.err;
+  ASSERT_EQ(UploadFrom(sim, "alone.bdg").exitStatus, kExitOk);
+  EXPECT_EQ(ReadBytes(firstFolder.File("a.bdg")), ReadBytes(m_folder.File("alone.bdg")));
+}
+
 TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
   CSimProcess source({"--blocks", "25"});
   ASSERT_EQ(UploadFrom(source, "a.bdg").exitStatus, kExitOk);
@@ -238,8 +279,18 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
     EXPECT_EQ(Qt40({"info", "--port", "SIM", "--protocol", protocol, "--address", "1"}).exitStatus, kExitOk)
         << protocol;
 
-  // Nothing stored: the built-in simulated device; nothing is written back.
-  CRunResult r = Qt40({"upload", m_folder.File("demo.bdg"), "--force"});
+  // Nothing stored and no port named: no transfer at all.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"upload", m_folder.File("demo.bdg"), "--force"},
+        std::vector<std::string>{"download", m_folder.File("demo.bdg")}, std::vector<std::string>{"info"}}) {
+    CRunResult none = Qt40(args);
+    EXPECT_EQ(none.exitStatus, kExitUsage) << args[0] << ": " << none.err;
+    EXPECT_NE(none.err.find("name one with --port"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("successfully"), std::string::npos) << none.err;
+  }
+  EXPECT_FALSE(FileExists(m_folder.File("demo.bdg")));
+  // Named, the built-in simulated device serves; nothing is written back.
+  CRunResult r = Qt40({"upload", "--port", "SIM", m_folder.File("demo.bdg"), "--force"});
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
   std::string ini = m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini";
   EXPECT_FALSE(FileExists(ini));
@@ -280,7 +331,7 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(Qt40({}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--port", "LPT1"}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--baud", "1234"}).exitStatus, kExitUsage);
-  CRunResult broadcast = Qt40({"info", "--protocol", "modbus", "--address", "0"});
+  CRunResult broadcast = Qt40({"info", "--port", "SIM", "--protocol", "modbus", "--address", "0"});
   EXPECT_EQ(broadcast.exitStatus, kExitUsage);
   EXPECT_NE(broadcast.err.find("give --address"), std::string::npos) << broadcast.err;
   EXPECT_EQ(Qt40({"upload"}).exitStatus, kExitUsage);
@@ -301,13 +352,13 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(Qt40({"show", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
 
   // Output that cannot be written is a failure, not "equal" or success.
-  ASSERT_EQ(Qt40({"upload", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
   CMU50 mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
   mu50.m_fileProject.m_paramsSystem.push_back("99,0,35=1");
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
-  for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info"}) {
+  for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info --port SIM"}) {
     const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
                              "/config' '" + BinDir() + "/qt40' " + command +
                              " >/dev/full 2>/dev/null";
