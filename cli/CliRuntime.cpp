@@ -1,5 +1,6 @@
 #include "cli/CliRuntime.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "drivers/link/FrameTrace.h"
 #include "platform/ProgramPath.h"
 #include "platform/ResourceSource.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
@@ -45,8 +47,13 @@ std::string ResText(unsigned id, const char* fallback) {
 
 std::string FileErrorText(unsigned id, const std::string& path) {
   std::string text = LoadResString(id);
-  if (text.empty()) return "File error " + std::to_string(id) + ": " + path;
-  return FormatResText(text, path);
+  text = text.empty() ? "File error " + std::to_string(id) + ": " + path : FormatResText(text, path);
+  // The reason behind a denied access that no permission would change.
+  struct stat info {};
+  if (id == FileErrorStringId(FileCause::AccessDenied) && ::stat(path.c_str(), &info) == 0 &&
+      !S_ISREG(info.st_mode))
+    text += "\n" + path + (S_ISDIR(info.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+  return text;
 }
 
 int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus) {

@@ -24,8 +24,10 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
   if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(std::filesystem::status(path, ec))) {
-      frontEnd.WriteLine(path + " is a folder, not a project file.");
+    // Links are followed: a device, a FIFO or a folder is never replaced.
+    const std::filesystem::file_status target = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+      frontEnd.WriteLine(FileErrorText(FileErrorStringId(FileCause::NotRegular), path));
       return kExitFile;
     }
     if (!force) {
@@ -59,8 +61,8 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
 // the project file, and the success message only follows a saved file.
 class CUploadToFile final : public CUploadCommand {
 public:
-  CUploadToFile(CMU50& mu50, const std::string& path, CTerminalFrontEnd& frontEnd)
-      : CUploadCommand(mu50), m_strPath(path), m_frontEnd(frontEnd) {}
+  CUploadToFile(CMU50& mu50, const std::string& path, bool replace, CTerminalFrontEnd& frontEnd)
+      : CUploadCommand(mu50), m_strPath(path), m_bReplace(replace), m_frontEnd(frontEnd) {}
 
   // 0, or the string id of the save's failure.
   unsigned SaveFailure() const { return m_nSaveFailure; }
@@ -68,7 +70,7 @@ public:
 protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
-    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid);
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, m_bReplace);
     return m_nSaveFailure == 0;
   }
   void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
@@ -79,6 +81,7 @@ protected:
 
 private:
   const std::string& m_strPath;
+  bool m_bReplace;
   CTerminalFrontEnd& m_frontEnd;
   unsigned m_nSaveFailure = 0;
 };
@@ -105,7 +108,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CMU50 mu50;
-  CUploadToFile command(mu50, options.strFile, frontEnd);
+  CUploadToFile command(mu50, options.strFile, options.bForce, frontEnd);
   const int status = command.Run();
   if (status != PROC_OK) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
@@ -116,7 +119,12 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
   }
   if (command.SaveFailure() != 0) {
-    frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
+    // A file of that name appeared while the device was read: it stays.
+    std::error_code ec;
+    if (!options.bForce && std::filesystem::exists(std::filesystem::symlink_status(options.strFile, ec)))
+      frontEnd.WriteLine(options.strFile + " already exists; use --force to overwrite it.");
+    else
+      frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
     return kExitFile;
   }
   return kExitOk;

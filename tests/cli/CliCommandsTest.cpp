@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +218,118 @@ TEST_F(CliCommands, TwoTransfersOnOneLineNeverMix) {
   ASSERT_EQ(firstResult.exitStatus, kExitOk) << firstResult.err;
   ASSERT_EQ(UploadFrom(sim, "alone.bdg").exitStatus, kExitOk);
   EXPECT_EQ(ReadBytes(firstFolder.File("a.bdg")), ReadBytes(m_folder.File("alone.bdg")));
+}
+
+// The names in folder that a save leaves behind as temporaries.
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(".a.bdg.", 0) == 0) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(CliCommands, AFileThatAppearsDuringTheUploadStays) {
+  CSimProcess sim({"--blocks", "150"});
+  ASSERT_FALSE(sim.Path().empty());
+  CTempFolder folder("race");
+  const std::string target = folder.File("a.bdg");
+  const pid_t upload = StartProgram("qt40", {"upload", "--port", sim.Path(), target}, folder, {}, -1);
+  for (int i = 0; i < 500 && !HoldsALock(upload); ++i) usleep(2000);
+  ASSERT_TRUE(HoldsALock(upload));
+  WriteText(target, "saved meanwhile");
+  CRunResult r = WaitProgram(upload, folder);
+  EXPECT_EQ(r.exitStatus, kExitFile) << r.err;
+  EXPECT_NE(r.err.find(target + " already exists; use --force to overwrite it."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("successfully"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(target), "saved meanwhile");
+  EXPECT_TRUE(Temporaries(folder.Path()).empty());
+}
+
+TEST_F(CliCommands, OnlyRegularFilesAreReadOrReplaced) {
+  const std::string fifo = m_folder.File("fifo.bdg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string toNull = m_folder.File("null.bdg");
+  std::filesystem::create_symlink("/dev/null", toNull);
+  const std::string folder = m_folder.File("folder.bdg");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", m_folder.File("real.bdg")}).exitStatus, kExitOk);
+  const std::string good = m_folder.File("real.bdg");
+
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {{fifo, " is not a regular file."}, {toNull, " is not a regular file."},
+               {"/dev/zero", " is not a regular file."}, {folder, " is a folder, not a file."}};
+  for (const Case& c : cases) {
+    const std::string message = "Access to " + c.path + " was denied.\n" + c.path + c.reason;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", c.path}, std::vector<std::string>{"diff", good, c.path},
+          std::vector<std::string>{"download", "--port", "SIM", c.path},
+          std::vector<std::string>{"upload", "--port", "SIM", "--force", c.path}}) {
+      if (args[0] == "upload" && c.path == "/dev/zero") continue;
+      CRunResult r = Qt40(args);
+      EXPECT_EQ(r.exitStatus, kExitFile) << args[0] << " " << c.path << ": " << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << args[0] << " " << c.path << ": " << r.err;
+    }
+  }
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(toNull));
+
+  // A link to a regular file is followed; the file behind it is replaced.
+  const std::string link = m_folder.File("link.bdg");
+  std::filesystem::create_symlink(good, link);
+  WriteText(good, "\x09QT40-V1.0");
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", "--force", link}).exitStatus, kExitOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_GT(std::filesystem::file_size(good), 10u);
+
+  // A file that does not begin as a project file is refused from its start.
+  WriteText(m_folder.File("text.bdg"), std::string(1 << 20, 'x'));
+  CRunResult text = Qt40({"show", m_folder.File("text.bdg")});
+  EXPECT_EQ(text.exitStatus, kExitFile);
+  EXPECT_NE(text.err.find("Unexpected file format."), std::string::npos) << text.err;
+}
+
+TEST_F(CliCommands, AFailingSaveKeepsTheOldFileAndNoTemporary) {
+  // Faults injected into the system calls of the save: the file is the old
+  // one or the new one, never anything else, and the exit status tells which.
+  if (std::system("strace -o /dev/null -e inject=fsync:error=EIO true 2>/dev/null") != 0)
+    GTEST_SKIP() << "strace cannot run here";
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", m_folder.File("new.bdg")}).exitStatus, kExitOk);
+  const std::vector<uint8_t> fresh = ReadBytes(m_folder.File("new.bdg"));
+  struct Case {
+    const char* faults;  // strace's injection options
+    bool force;
+    int exitStatus;
+  } cases[] = {
+      {"inject=fsync:error=EIO:when=1", true, kExitFile},
+      {"inject=fchmod:error=EPERM", true, kExitFile},
+      {"inject=rename:error=EIO", true, kExitFile},
+      {"inject=renameat2:error=EIO", false, kExitFile},
+      // A file system without the no-replace rename: a hard link stands in.
+      {"inject=renameat2:error=EINVAL", false, kExitOk},
+      {"inject=renameat2:error=EINVAL -e inject=link:error=EEXIST", false, kExitFile},
+      {"inject=fsync:error=EIO:when=2", true, kExitOk},  // the folder's sync: the new file is in place
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    const std::string target = m_folder.File("a.bdg");
+    std::filesystem::remove(target);
+    if (c.force) WriteText(target, "old");
+    const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
+                             "/config' strace -f -o /dev/null -e " + c.faults + " '" + BinDir() +
+                             "/qt40' upload --port SIM " + (c.force ? "--force " : "") + "a.bdg 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+    if (c.exitStatus == kExitOk)
+      EXPECT_EQ(ReadBytes(target), fresh);
+    else if (c.force)
+      EXPECT_EQ(ReadText(target), "old");
+    else
+      EXPECT_FALSE(FileExists(target));
+    EXPECT_TRUE(Temporaries(m_folder.Path()).empty());
+  }
 }
 
 TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
