@@ -161,6 +161,43 @@ TEST_F(CliCommands, WrongOrMissingPasswordWritesNoFile) {
   EXPECT_FALSE(FileExists(m_folder.File("n.bdg")));
 }
 
+TEST_F(CliCommands, AnEmptyPasswordIsNoneAndAPasswordFileOneShortLine) {
+  CSimProcess sim({"--blocks", "2", "--password", "Geheim12", "--password-state", "2", "--attempts", "3"});
+  struct Case {
+    std::string fileText;  // empty with env: no file, QT40_PASSWORD as given
+    const char* env;
+    int exitStatus;
+    const char* message;
+  } cases[] = {
+      {"", nullptr, kExitCancelled, "--password-file"},
+      {"\n", nullptr, kExitCancelled, "--password-file"},
+      {"\r\nGeheim12", nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {"", "QT40_PASSWORD=", kExitCancelled, "--password-file"},
+      {std::string(256, 'p'), nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {std::string(100000, 'p'), nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {"Geheim12\nsecond line\n", nullptr, kExitFile, "must hold one line of at most 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileText.substr(0, 20) + (c.env ? c.env : ""));
+    std::vector<std::string> extra{"--trace"};
+    std::vector<std::string> env;
+    if (c.env) {
+      env.push_back(c.env);
+    } else {
+      WriteText(m_folder.File("pw.txt"), c.fileText);
+      extra.insert(extra.end(), {"--password-file", m_folder.File("pw.txt")});
+    }
+    CRunResult r = UploadFrom(sim, "x.bdg", extra, env);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("B2,0,81"), std::string::npos) << "a password was sent: " << r.err;
+    EXPECT_FALSE(FileExists(m_folder.File("x.bdg")));
+  }
+  // None of the device's attempts was used: the right password still opens it.
+  WriteText(m_folder.File("pw.txt"), "Geheim12\r\n");
+  EXPECT_EQ(UploadFrom(sim, "x.bdg", {"--password-file", m_folder.File("pw.txt")}).exitStatus, kExitOk);
+}
+
 TEST_F(CliCommands, UnreachablePortLeavesFilesAlone) {
   std::string port = m_folder.File("no-such-tty");
   CRunResult r = Qt40({"upload", "--port", port, m_folder.File("u.bdg")});
