@@ -12,6 +12,7 @@
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
@@ -26,6 +27,12 @@ std::string Lower(std::string text) {
 }
 
 std::string ComName(int port) { return "COM" + std::to_string(port + 1); }
+
+// Held from the choice of the port to the end of the run.
+CLineReservation& LineReservation() {
+  static CLineReservation reservation;
+  return reservation;
+}
 
 }  // namespace
 
@@ -113,6 +120,11 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (communication.ComPort >= 0 && communication.ComPort < kComPortCount)
     SetPortPath(static_cast<uint32_t>(communication.ComPort),
                 devicePath.empty() ? ComPortPath(communication.ComPort) : devicePath);
+  // The command opens the line once per procedure; between them no other
+  // program may take it. A line that cannot be had is told by the first open.
+  if (std::optional<CPortTarget> target = ResolvePort(static_cast<uint32_t>(communication.ComPort));
+      target && !target->provided)
+    (void)LineReservation().Reserve(target->devicePath);
 
   if (!options.strProtocol.empty()) communication.ComType = Lower(options.strProtocol) == "modbus" ? 1 : 0;
   if (options.nBaud != 0) communication.Baudrate = static_cast<int16_t>(options.nBaud);

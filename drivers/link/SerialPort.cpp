@@ -9,6 +9,7 @@
 #include <libserialport.h>
 #include <linux/serial.h>
 #include <mutex>
+#include <set>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+
+#include "drivers/link/NeverDestroyed.h"
 
 namespace qt40 {
 namespace {
@@ -97,12 +100,30 @@ long LockHolder(const std::string& path) {
   return holder;
 }
 
+// Both outlive every static reservation of the program that uses them.
+std::mutex& ReservedMutex() { return NeverDestroyed<std::mutex>(); }
+
+// Devices (by device number) a CLineReservation of this process holds.
+std::set<dev_t>& Reserved() { return NeverDestroyed<std::set<dev_t>>(); }
+
+// An open of a line this process has reserved: the reservation holds the lock.
+constexpr int kReservedHere = -2;
+
 // Claims the line at path before anything touches its settings: a lock that
 // every program of ours respects, whatever its user. The descriptor that
-// holds it, else -1 with errno set (EBUSY when another program holds it).
+// holds it (kReservedHere when a reservation of this process does), else -1
+// with errno set (EBUSY when another program holds it).
 int LockLine(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
+  struct stat info {};
+  {
+    std::lock_guard lock(ReservedMutex());
+    if (::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && Reserved().count(info.st_rdev) != 0) {
+      ::close(fd);
+      return kReservedHere;
+    }
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
@@ -147,6 +168,35 @@ void RequestLowLatency(int fd) {
   (void)ioctl(fd, TIOCSSERIAL, &serial);
 }
 
+CLineReservation::~CLineReservation() { Release(); }
+
+int CLineReservation::Reserve(const std::string& path) {
+  Release();
+  const int fd = LockLine(path);
+  if (fd == kReservedHere) return 0;
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+    ::close(fd);
+    return 0;  // not a device: nothing a reservation would keep
+  }
+  std::lock_guard lock(ReservedMutex());
+  Reserved().insert(info.st_rdev);
+  m_nFd = fd;
+  m_nDevice = info.st_rdev;
+  return 0;
+}
+
+void CLineReservation::Release() {
+  if (m_nFd < 0) return;
+  {
+    std::lock_guard lock(ReservedMutex());
+    Reserved().erase(m_nDevice);
+  }
+  ::close(m_nFd);
+  m_nFd = -1;
+}
+
 CSerialPort::~CSerialPort() { Close(); }
 
 CSerialPort::CSerialPort(CSerialPort&& other) noexcept
@@ -178,7 +228,7 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
     return error;
   }
   m_nLockFd = LockLine(path);
-  if (m_nLockFd < 0) {
+  if (m_nLockFd == -1) {
     int error = errno;
     NotePortOpenError(path, error);
     return error;

@@ -49,6 +49,26 @@ private:
   int m_nBaud = 0;
 };
 
+// Keeps the device at path for this process until Release or the end of the
+// object: other programs cannot open it, while CSerialPort opens of it in
+// this process go on as usual. A command that opens the line several times
+// (identity read, then upload) reserves it first, so that no other program
+// takes the line in between. Reserve returns 0 (also for a path that is no
+// device), else the errno of the failure (EBUSY: another program holds it).
+class CLineReservation {
+public:
+  CLineReservation() = default;
+  ~CLineReservation();
+  CLineReservation(const CLineReservation&) = delete;
+  CLineReservation& operator=(const CLineReservation&) = delete;
+  int Reserve(const std::string& path);
+  void Release();
+
+private:
+  int m_nFd = -1;
+  unsigned long m_nDevice = 0;
+};
+
 // The reason the last port failed to open, for the user: for a permission
 // error it names the group that grants access. Empty after a successful open
 // or for failures without a useful hint.

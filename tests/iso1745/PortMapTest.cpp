@@ -13,6 +13,7 @@
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
 #include "sim/SimulatedPorts.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -106,6 +107,21 @@ TEST(PortMap, ALineIsOneOpenersAlone) {
   EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), 0) << qt40::LastPortErrorText();
   EXPECT_EQ(qt40::LastPortErrorText(), "");
   second.Close();
+
+  // A reservation keeps the line for this process across its opens, and
+  // from every other program between them.
+  const std::string otherProgram = "flock -n -E 7 " + path + " true; echo $?";
+  {
+    qt40::CLineReservation reservation;
+    ASSERT_EQ(reservation.Reserve(path), 0);
+    for (int open = 0; open < 2; ++open) {
+      qt40::CSerialPort port;
+      EXPECT_EQ(port.Open(path, 9600, 7, qt40::Parity::Even), 0) << qt40::LastPortErrorText();
+      port.Close();
+      EXPECT_EQ(qt40test::RunCommand(otherProgram), "7\n");
+    }
+  }
+  EXPECT_EQ(qt40test::RunCommand(otherProgram), "0\n");
   close(master);
 }
 
