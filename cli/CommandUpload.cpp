@@ -114,6 +114,29 @@ private:
   unsigned m_nSaveFailure = 0;
 };
 
+// The exit status of an upload that ran, after telling what went wrong.
+int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOptions& options,
+                     CTerminalFrontEnd& frontEnd) {
+  if (status != PROC_OK) {
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
+    frontEnd.FinishProgress();
+    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
+      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+                         "QT40_PASSWORD or at the prompt on a terminal.");
+    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+  if (command.SaveFailure() != 0) {
+    // A file of that name appeared while the device was read: it stays.
+    std::error_code ec;
+    if (!options.bForce && std::filesystem::exists(std::filesystem::symlink_status(options.strFile, ec)))
+      frontEnd.WriteLine(options.strFile + " already exists; use --force to overwrite it.");
+    else
+      frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
+    return kExitFile;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
@@ -140,24 +163,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   CMU50 mu50;
   CUploadToFile command(mu50, options.strFile, options.bForce, frontEnd);
   const int status = command.Run();
-  if (status != PROC_OK) {
-    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
-    frontEnd.FinishProgress();
-    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
-      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
-                         "QT40_PASSWORD or at the prompt on a terminal.");
-    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
-  }
-  if (command.SaveFailure() != 0) {
-    // A file of that name appeared while the device was read: it stays.
-    std::error_code ec;
-    if (!options.bForce && std::filesystem::exists(std::filesystem::symlink_status(options.strFile, ec)))
-      frontEnd.WriteLine(options.strFile + " already exists; use --force to overwrite it.");
-    else
-      frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
-    return kExitFile;
-  }
-  return kExitOk;
+  return SaveLinkSettings(link, theCommunication, UploadExitStatus(status, command, options, frontEnd), frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -9,6 +9,7 @@
 #include "app/Language.h"
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
+#include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
@@ -145,10 +146,24 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
               "one of them with --port, or change its path in section [Ports].";
       return kExitUsage;
     }
-    if (newPath) store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
-    WriteExitSettings(communication, CliLanguage().GetLanguage());
   }
   return 0;
+}
+
+int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int exitStatus,
+                     CTerminalFrontEnd& frontEnd) {
+  // A port that could not be opened is not kept as the default.
+  if (!options.bSaveSettings || exitStatus == kExitPort || exitStatus == kExitUsage) return exitStatus;
+  CSettingsStore& store = SettingsStore();
+  CPortChoice choice;
+  if (!options.strPort.empty() && ParsePortText(options.strPort, choice) && !choice.strPath.empty() &&
+      ComPortPath(communication.ComPort) != choice.strPath)
+    store.SetProfileString(kPortsSection, ComName(communication.ComPort), choice.strPath);
+  SetExitSettings(communication, CliLanguage().GetLanguage());
+  if (store.Flush()) return exitStatus;
+  frontEnd.WriteLine("Settings not saved:");
+  frontEnd.WriteLine(FileErrorText(FileErrorStringId(store.LastFlushCause()), store.FilePath()));
+  return exitStatus == kExitOk ? kExitFile : exitStatus;
 }
 
 }  // namespace qt40::cli

@@ -460,6 +460,44 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
   EXPECT_EQ(Qt40({"info"}, simAt1).exitStatus, kExitOk);
 }
 
+TEST_F(CliCommands, SettingsAreSavedAsOneAndOnlyForAPortThatOpened) {
+  const std::string ini = m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini";
+  std::filesystem::create_directories(m_folder.Path() + "/config/Orvanto GmbH");
+  const std::string old = "[Settings]\nComPort=9\nBaudrate=9600\n";
+  WriteText(ini, old);
+
+  // A port that is not there changes nothing.
+  CRunResult bogus = Qt40({"info", "--port", "/dev/bogus-qt40", "--baud", "19200", "--save-settings"});
+  EXPECT_EQ(bogus.exitStatus, kExitPort) << bogus.err;
+  EXPECT_EQ(ReadText(ini), old);
+
+  const bool haveStrace = std::system("strace -o /dev/null -e inject=fsync:error=EIO true 2>/dev/null") == 0;
+  if (!haveStrace) GTEST_SKIP() << "strace cannot run here";
+  const std::string run = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
+                          "/config' strace -f -e trace=rename,renameat,renameat2 -o '" + m_folder.File("calls") +
+                          "' ";
+  const std::string qt40 = " '" + BinDir() + "/qt40' info --port SIM --baud 19200 --save-settings";
+  // A failed write is told and leaves the old file whole.
+  int status = std::system((run + "-e inject=rename:error=EIO" + qt40 + " >/dev/null 2>'" +
+                            m_folder.File("err") + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitFile);
+  EXPECT_NE(ReadText(m_folder.File("err")).find("Settings not saved:"), std::string::npos)
+      << ReadText(m_folder.File("err"));
+  EXPECT_EQ(ReadText(ini), old);
+
+  // All values in one write: one rename of the settings file.
+  status = std::system((run + qt40 + " >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+  const std::string calls = ReadText(m_folder.File("calls"));
+  size_t renames = 0;
+  for (size_t at = calls.find("QT40_new.ini\""); at != std::string::npos; at = calls.find("QT40_new.ini\"", at + 1))
+    ++renames;
+  EXPECT_EQ(renames, 1u) << calls;
+  EXPECT_NE(ReadText(ini).find("Baudrate=19200"), std::string::npos) << ReadText(ini);
+}
+
 TEST_F(CliCommands, SavedDevicePathNeverTakesOverAnotherDevicesPort) {
   const std::string folder = m_folder.Path() + "/config/Orvanto GmbH";
   std::filesystem::create_directories(folder);
