@@ -59,6 +59,50 @@ struct CSectionHeader {
 
 }  // namespace
 
+bool ElfFitsFile(const std::string& path) {
+  CFileDescriptor file(path);
+  struct stat st {};
+  if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto fileSize = static_cast<uint64_t>(st.st_size);
+  uint8_t ident[64] = {};
+  if (!ReadAt(file.Get(), fileSize, 0, ident, 52) || std::memcmp(ident, "\x7F" "ELF", 4) != 0) return false;
+  const bool is64 = ident[4] == 2;
+  if ((ident[4] != 1 && !is64) || ident[5] != 1) return false;
+  if (is64 && !ReadAt(file.Get(), fileSize, 0, ident, 64)) return false;
+  const auto fits = [fileSize](uint64_t offset, uint64_t size) {
+    return offset <= fileSize && size <= fileSize - offset;
+  };
+  // A table of count entries of entrySize bytes at offset, each read and checked.
+  const auto tableFits = [&](uint64_t offset, uint64_t entrySize, uint64_t count, uint64_t minEntry,
+                             auto&& entryFits) {
+    if (count == 0) return true;
+    if (entrySize < minEntry || count > fileSize / entrySize || !fits(offset, count * entrySize)) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint8_t raw[64] = {};
+      if (!ReadAt(file.Get(), fileSize, offset + i * entrySize, raw, minEntry) || !entryFits(raw)) return false;
+    }
+    return true;
+  };
+  const uint64_t phoff = is64 ? Le(ident + 0x20, 8) : Le(ident + 0x1C, 4);
+  const uint64_t phentsize = Le(ident + (is64 ? 0x36 : 0x2A), 2);
+  const uint64_t phnum = Le(ident + (is64 ? 0x38 : 0x2C), 2);
+  const bool segmentsFit = tableFits(phoff, phentsize, phnum, is64 ? 56 : 32, [&](const uint8_t* raw) {
+    const uint64_t offset = is64 ? Le(raw + 0x08, 8) : Le(raw + 0x04, 4);
+    const uint64_t size = is64 ? Le(raw + 0x20, 8) : Le(raw + 0x10, 4);
+    return fits(offset, size);
+  });
+  if (!segmentsFit) return false;
+  const uint64_t shoff = is64 ? Le(ident + 0x28, 8) : Le(ident + 0x20, 4);
+  const uint64_t shentsize = Le(ident + (is64 ? 0x3A : 0x2E), 2);
+  const uint64_t shnum = Le(ident + (is64 ? 0x3C : 0x30), 2);
+  return tableFits(shoff, shentsize, shnum, is64 ? 64 : 40, [&](const uint8_t* raw) {
+    if (Le(raw + 4, 4) == kShtNobits) return true;
+    const uint64_t offset = is64 ? Le(raw + 0x18, 8) : Le(raw + 0x10, 4);
+    const uint64_t size = is64 ? Le(raw + 0x20, 8) : Le(raw + 0x14, 4);
+    return fits(offset, size);
+  });
+}
+
 int ReadElfSection(const std::string& path, std::string_view name, std::vector<uint8_t>& out) {
   out.clear();
   CFileDescriptor file(path);
