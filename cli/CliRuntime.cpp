@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "app/Language.h"
+#include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/TextEscape.h"
@@ -31,6 +32,7 @@ void InitCliRuntime() {
   if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgram);
   SettingsStore().SetRegistryKey("Orvanto GmbH");
   CliLanguage().Init(0, 128, "QT40L2", "QT40");
+  SetResStringFallback(BuiltInText);
 }
 
 CLanguage& CliLanguage() {

@@ -369,6 +369,43 @@ TEST_F(CliCommands, AFailingSaveKeepsTheOldFileAndNoTemporary) {
   }
 }
 
+TEST_F(CliCommands, EveryMessageHasItsTextWithoutTheModule) {
+  // qt40 and its libraries without any language module beside them.
+  CTempFolder bin("bin");
+  for (const auto& entry : std::filesystem::directory_iterator(BinDir())) {
+    const std::string name = entry.path().filename();
+    if (name == "qt40" || (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 &&
+                           name.rfind("QT40L2", 0) != 0))
+      std::filesystem::copy_file(entry.path(), bin.File(name));
+  }
+  const std::string qt40 = bin.File("qt40");
+  WriteText(m_folder.File("bad.bdg"), "no project");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exitStatus;
+    std::string message;
+  } cases[] = {
+      {{"show", m_folder.File("absent.bdg")}, {}, kExitFile, m_folder.File("absent.bdg") + " was not found."},
+      {{"show", m_folder.File("bad.bdg")}, {}, kExitFile, "Unexpected file format."},
+      {{"info", "--port", m_folder.File("no-tty")}, {}, kExitPort, "The selected COM-Port is not available"},
+      {{"info", "--port", "SIM"}, {"QT40_SIM_OPTIONS=--fault nak@2"}, kExitCommunication,
+       "An error occured during communication."},
+      {{"upload", "--port", "SIM", m_folder.File("u.bdg")},
+       {"QT40_SIM_OPTIONS=--password abc --password-state 2", "QT40_PASSWORD=wrong"}, kExitPassword,
+       "Wrong password!"},
+      {{"upload", "--port", "SIM", m_folder.File("u.bdg")}, {}, kExitOk,
+       "The engineering was uploaded successfully from device."},
+  };
+  for (const Case& c : cases) {
+    CRunResult r = RunProgram(qt40, c.args, m_folder, c.env);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("File error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("DLL-Error\n\n"), std::string::npos) << "an empty message: " << r.err;
+  }
+}
+
 TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
   CSimProcess source({"--blocks", "25"});
   ASSERT_EQ(UploadFrom(source, "a.bdg").exitStatus, kExitOk);
