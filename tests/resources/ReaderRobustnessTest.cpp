@@ -334,12 +334,19 @@ TEST(ModuleFiles, CutOrDamagedModulesNeverFaultTheLoader) {
     EXPECT_EXIT(_exit(CResourceModule::Load(path) == nullptr ? 0 : 1), ::testing::ExitedWithCode(0), "")
         << "cut to " << length;
   }
-  // Damage in the headers the loader reads first: a module or none, no fault.
+  // Random damage in the ELF, program and section headers: a module or
+  // none, no fault.
+  const ElfLayout l = Layout(file);
+  const size_t programHeaders = 64 + Get(file, 0x36, 2) * Get(file, 0x38, 2);
+  const size_t sectionHeaders = size_t{l.shentsize} * l.shnum;
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   for (int copy = 0; copy < 60; ++copy) {
     std::vector<uint8_t> damaged = file;
-    for (int i = 0; i < 4; ++i) damaged[(next() >> 8) % 4096] = static_cast<uint8_t>(next() >> 16);
+    for (int i = 0; i < 4; ++i) {
+      const size_t at = (next() >> 8) % (programHeaders + sectionHeaders);
+      damaged[at < programHeaders ? at : l.shoff + at - programHeaders] = static_cast<uint8_t>(next() >> 16);
+    }
     WriteBytes(path, damaged);
     EXPECT_EXIT((void)CResourceModule::Load(path); _exit(0), ::testing::ExitedWithCode(0), "") << "copy " << copy;
   }
