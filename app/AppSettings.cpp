@@ -24,13 +24,18 @@ void ReadCommunicationSettings(CCommunication& communication) {
   communication.ComType = ReadField("ComType", 0);
 }
 
-void WriteExitSettings(const CCommunication& communication, int languageIndex) {
+void SetExitSettings(const CCommunication& communication, int languageIndex) {
   qt40::CSettingsStore& store = qt40::SettingsStore();
   const char* section = qt40::kSettingsSection;
-  store.WriteProfileInt(section, "Language", languageIndex);
-  store.WriteProfileInt(section, "ComPort", communication.ComPort);
-  store.WriteProfileInt(section, "Baudrate", communication.Baudrate);
-  store.WriteProfileInt(section, "Address", communication.Address);
-  store.WriteProfileInt(section, "DownloadAddress", communication.DownloadAddress);
-  store.WriteProfileInt(section, "ComType", communication.ComType);
+  store.SetProfileInt(section, "Language", languageIndex);
+  store.SetProfileInt(section, "ComPort", communication.ComPort);
+  store.SetProfileInt(section, "Baudrate", communication.Baudrate);
+  store.SetProfileInt(section, "Address", communication.Address);
+  store.SetProfileInt(section, "DownloadAddress", communication.DownloadAddress);
+  store.SetProfileInt(section, "ComType", communication.ComType);
+}
+
+bool WriteExitSettings(const CCommunication& communication, int languageIndex) {
+  SetExitSettings(communication, languageIndex);
+  return qt40::SettingsStore().Flush();
 }

@@ -10,5 +10,8 @@ class CCommunication;
 void ReadCommunicationSettings(CCommunication& communication);
 
 // "Language", "ComPort", "Baudrate", "Address", "DownloadAddress", "ComType",
-// in this order, each widened with its sign.
-void WriteExitSettings(const CCommunication& communication, int languageIndex);
+// in this order, each widened with its sign, set in the store's memory.
+void SetExitSettings(const CCommunication& communication, int languageIndex);
+// The same, written to the settings file at once, as one: false when that
+// failed (the file is then as it was; the store's LastFlushCause tells why).
+bool WriteExitSettings(const CCommunication& communication, int languageIndex);

@@ -109,10 +109,14 @@ bool CQT40App::InitInstance() {
 void CQT40App::SaveExitSettings() {
   if (m_bExitSettingsWritten) return;
   m_bExitSettingsWritten = true;
-  WriteExitSettings(theCommunication, theLanguage.GetLanguage());
-  if (m_pDocManager && m_pDocManager->GetFileHistory()) {
+  SetExitSettings(theCommunication, theLanguage.GetLanguage());
+  if (m_pDocManager && m_pDocManager->GetFileHistory())
     m_pDocManager->GetFileHistory()->Save(SettingsStore().Config());
-    SettingsStore().Flush();
+  // One write for all of them: a failure leaves the old file whole, and is told.
+  if (!SettingsStore().Flush()) {
+    const unsigned id = qt40::FileErrorStringId(SettingsStore().LastFlushCause());
+    qt40::FrontEnd().MessageBox(qt40::FormatResText(qt40::LoadResString(id), SettingsStore().FilePath()),
+                                MB_OK | MB_ICONEXCLAMATION);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/CliRuntime.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -9,12 +10,14 @@
 #include <ctime>
 
 #include "app/Language.h"
+#include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/TextEscape.h"
 #include "drivers/link/FrameTrace.h"
 #include "platform/ProgramPath.h"
 #include "platform/ResourceSource.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
@@ -29,6 +32,7 @@ void InitCliRuntime() {
   if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgram);
   SettingsStore().SetRegistryKey("Orvanto GmbH");
   CliLanguage().Init(0, 128, "QT40L2", "QT40");
+  SetResStringFallback(BuiltInText);
 }
 
 CLanguage& CliLanguage() {
@@ -45,8 +49,13 @@ std::string ResText(unsigned id, const char* fallback) {
 
 std::string FileErrorText(unsigned id, const std::string& path) {
   std::string text = LoadResString(id);
-  if (text.empty()) return "File error " + std::to_string(id) + ": " + path;
-  return FormatResText(text, path);
+  text = text.empty() ? "File error " + std::to_string(id) + ": " + path : FormatResText(text, path);
+  // The reason behind a denied access that no permission would change.
+  struct stat info {};
+  if (id == FileErrorStringId(FileCause::AccessDenied) && ::stat(path.c_str(), &info) == 0 &&
+      !S_ISREG(info.st_mode))
+    text += "\n" + path + (S_ISDIR(info.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+  return text;
 }
 
 int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus) {

@@ -56,13 +56,13 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   frontEnd.FinishProgress();
   if (status != PROC_OK) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
-    return exit;
+    return SaveLinkSettings(link, theCommunication, exit, frontEnd);
   }
   StatusSetPaneText(kMessagePane, " ");
   StatusSetPaneText(kProgressPane, " ");
   frontEnd.MessageBox(ResText(IDS_DOWNLOAD_OK, "The engineering was downloaded successfully to device."),
                       MB_OK | MB_ICONEXCLAMATION);
-  return kExitOk;
+  return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -24,9 +24,9 @@ int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
   StatusSetPaneText(kProgressPane, " ");
   StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
   frontEnd.FinishProgress();
-  if (status != PROC_OK) return ExitStatusFromProcedure(status);
+  if (status != PROC_OK) return SaveLinkSettings(link, theCommunication, ExitStatusFromProcedure(status), frontEnd);
   WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
-  return FinishStandardOutput(frontEnd, kExitOk);
+  return SaveLinkSettings(link, theCommunication, FinishStandardOutput(frontEnd, kExitOk), frontEnd);
 }
 
 }  // namespace qt40::cli

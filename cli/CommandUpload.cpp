@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,8 +26,10 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
   if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(std::filesystem::status(path, ec))) {
-      frontEnd.WriteLine(path + " is a folder, not a project file.");
+    // Links are followed: a device, a FIFO or a folder is never replaced.
+    const std::filesystem::file_status target = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+      frontEnd.WriteLine(FileErrorText(FileErrorStringId(FileCause::NotRegular), path));
       return kExitFile;
     }
     if (!force) {
@@ -42,16 +46,42 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   return kExitOk;
 }
 
-// The first line of the file, without its line end.
+// The longest password a password file may hold: more is no password a
+// device takes, and likely the wrong file.
+constexpr size_t kMaxPasswordBytes = 255;
+
+// The one line of the file, without its line end (empty for an empty file).
 int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd) {
-  std::vector<uint8_t> bytes;
-  if (FileCause cause = ReadWholeFile(path, bytes); cause != FileCause::None) {
-    frontEnd.WriteLine(FileErrorText(FileErrorStringId(cause), path));
+  // Read directly, not as a project file: a pipe ("<(pass show device)")
+  // serves as well. The line, its line end and one byte more tell a file
+  // that holds too much.
+  std::string text(kMaxPasswordBytes + 3, '\0');
+  size_t got = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  while (fd >= 0 && got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  if (error != 0) {
+    frontEnd.WriteLine(FileErrorText(FileErrorStringId(CauseFromErrno(error)), path));
     return kExitFile;
   }
-  password.assign(bytes.begin(), bytes.end());
-  password = password.substr(0, password.find('\n'));
+  const bool tooLong = got == text.size();
+  text.resize(got);
+  const size_t end = text.find('\n');
+  password = text.substr(0, end);
   if (!password.empty() && password.back() == '\r') password.pop_back();
+  const bool moreLines = end != std::string::npos && end + 1 < text.size();
+  if (tooLong || moreLines || password.size() > kMaxPasswordBytes) {
+    frontEnd.WriteLine("The password file " + path + " must hold one line of at most " +
+                       std::to_string(kMaxPasswordBytes) + " characters.");
+    return kExitFile;
+  }
   return kExitOk;
 }
 
@@ -59,8 +89,8 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
 // the project file, and the success message only follows a saved file.
 class CUploadToFile final : public CUploadCommand {
 public:
-  CUploadToFile(CMU50& mu50, const std::string& path, CTerminalFrontEnd& frontEnd)
-      : CUploadCommand(mu50), m_strPath(path), m_frontEnd(frontEnd) {}
+  CUploadToFile(CMU50& mu50, const std::string& path, bool replace, CTerminalFrontEnd& frontEnd)
+      : CUploadCommand(mu50), m_strPath(path), m_bReplace(replace), m_frontEnd(frontEnd) {}
 
   // 0, or the string id of the save's failure.
   unsigned SaveFailure() const { return m_nSaveFailure; }
@@ -68,7 +98,7 @@ public:
 protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
-    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid);
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, m_bReplace);
     return m_nSaveFailure == 0;
   }
   void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
@@ -79,9 +109,33 @@ protected:
 
 private:
   const std::string& m_strPath;
+  bool m_bReplace;
   CTerminalFrontEnd& m_frontEnd;
   unsigned m_nSaveFailure = 0;
 };
+
+// The exit status of an upload that ran, after telling what went wrong.
+int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOptions& options,
+                     CTerminalFrontEnd& frontEnd) {
+  if (status != PROC_OK) {
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
+    frontEnd.FinishProgress();
+    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
+      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+                         "QT40_PASSWORD or at the prompt on a terminal.");
+    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+  if (command.SaveFailure() != 0) {
+    // A file of that name appeared while the device was read: it stays.
+    std::error_code ec;
+    if (!options.bForce && std::filesystem::exists(std::filesystem::symlink_status(options.strFile, ec)))
+      frontEnd.WriteLine(options.strFile + " already exists; use --force to overwrite it.");
+    else
+      frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
+    return kExitFile;
+  }
+  return kExitOk;
+}
 
 }  // namespace
 
@@ -93,33 +147,23 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   }
   if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) return exit;
 
+  // An empty password is none: sent, it would use up one of the device's
+  // limited attempts.
   std::optional<std::string> password;
   if (!options.strPasswordFile.empty()) {
     std::string text;
     if (int exit = ReadPasswordFile(options.strPasswordFile, text, frontEnd); exit != 0) return exit;
-    password = text;
-  } else if (const char* env = std::getenv("QT40_PASSWORD")) {
+    if (!text.empty()) password = text;
+  } else if (const char* env = std::getenv("QT40_PASSWORD"); env && *env) {
     password = std::string(env);
   }
   frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CMU50 mu50;
-  CUploadToFile command(mu50, options.strFile, frontEnd);
+  CUploadToFile command(mu50, options.strFile, options.bForce, frontEnd);
   const int status = command.Run();
-  if (status != PROC_OK) {
-    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
-    frontEnd.FinishProgress();
-    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
-      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
-                         "QT40_PASSWORD or at the prompt on a terminal.");
-    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
-  }
-  if (command.SaveFailure() != 0) {
-    frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
-    return kExitFile;
-  }
-  return kExitOk;
+  return SaveLinkSettings(link, theCommunication, UploadExitStatus(status, command, options, frontEnd), frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -9,16 +9,16 @@
 #include "app/Language.h"
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
+#include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
 #include "platform/SettingsStore.h"
-#include "sim/SimulatedPorts.h"
 
 namespace qt40::cli {
 namespace {
 
-constexpr int16_t kSimPort = mu50::kSimIso1745Port;
 constexpr int kComPortCount = 8;
 constexpr const char* kPortsSection = "Ports";
 
@@ -29,12 +29,18 @@ std::string Lower(std::string text) {
 
 std::string ComName(int port) { return "COM" + std::to_string(port + 1); }
 
+// Held from the choice of the port to the end of the run.
+CLineReservation& LineReservation() {
+  static CLineReservation reservation;
+  return reservation;
+}
+
 }  // namespace
 
 void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
   command.add_option("--port", options.strPort,
                      "COM1 ... COM8, SIM (the built-in simulated device) or a device path "
-                     "such as /dev/ttyUSB0; default: the stored port, SIM when none is stored");
+                     "such as /dev/ttyUSB0; default: the port the desktop program stored");
   command.add_option("--protocol", options.strProtocol, "iso1745 or modbus; default: the stored protocol")
       ->check(CLI::IsMember({"iso1745", "modbus"}, CLI::ignore_case));
   command.add_option("--baud", options.nBaud, "2400, 4800, 9600 or 19200; default: the stored speed")
@@ -92,7 +98,13 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   CSettingsStore& store = SettingsStore();
   bool portStored = store.GetProfileInt(kSettingsSection, "ComPort", INT_MIN) != INT_MIN;
   ReadCommunicationSettings(communication);
-  if (!portStored) communication.ComPort = kSimPort;
+  // A transfer never goes to a device the user did not choose: the built-in
+  // simulated device answers like a real one and would report success.
+  if (!portStored && options.strPort.empty()) {
+    error = "No port given and none stored: name one with --port (COM1 ... COM8, a device path "
+            "such as /dev/ttyUSB0, or SIM for the built-in simulated device).";
+    return kExitUsage;
+  }
 
   std::string devicePath;
   if (!options.strPort.empty()) {
@@ -109,6 +121,11 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (communication.ComPort >= 0 && communication.ComPort < kComPortCount)
     SetPortPath(static_cast<uint32_t>(communication.ComPort),
                 devicePath.empty() ? ComPortPath(communication.ComPort) : devicePath);
+  // The command opens the line once per procedure; between them no other
+  // program may take it. A line that cannot be had is told by the first open.
+  if (std::optional<CPortTarget> target = ResolvePort(static_cast<uint32_t>(communication.ComPort));
+      target && !target->provided)
+    (void)LineReservation().Reserve(target->devicePath);
 
   if (!options.strProtocol.empty()) communication.ComType = Lower(options.strProtocol) == "modbus" ? 1 : 0;
   if (options.nBaud != 0) communication.Baudrate = static_cast<int16_t>(options.nBaud);
@@ -129,10 +146,24 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
               "one of them with --port, or change its path in section [Ports].";
       return kExitUsage;
     }
-    if (newPath) store.WriteProfileString(kPortsSection, ComName(communication.ComPort), devicePath);
-    WriteExitSettings(communication, CliLanguage().GetLanguage());
   }
   return 0;
+}
+
+int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int exitStatus,
+                     CTerminalFrontEnd& frontEnd) {
+  // A port that could not be opened is not kept as the default.
+  if (!options.bSaveSettings || exitStatus == kExitPort || exitStatus == kExitUsage) return exitStatus;
+  CSettingsStore& store = SettingsStore();
+  CPortChoice choice;
+  if (!options.strPort.empty() && ParsePortText(options.strPort, choice) && !choice.strPath.empty() &&
+      ComPortPath(communication.ComPort) != choice.strPath)
+    store.SetProfileString(kPortsSection, ComName(communication.ComPort), choice.strPath);
+  SetExitSettings(communication, CliLanguage().GetLanguage());
+  if (store.Flush()) return exitStatus;
+  frontEnd.WriteLine("Settings not saved:");
+  frontEnd.WriteLine(FileErrorText(FileErrorStringId(store.LastFlushCause()), store.FilePath()));
+  return exitStatus == kExitOk ? kExitFile : exitStatus;
 }
 
 }  // namespace qt40::cli

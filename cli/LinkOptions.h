@@ -13,7 +13,7 @@ class CCommunication;
 namespace qt40::cli {
 
 struct CLinkOptions {
-  std::string strPort;      // empty: the stored port (SIM when none is stored)
+  std::string strPort;      // empty: the stored port (a usage error when none is stored)
   std::string strProtocol;  // empty: the stored protocol
   int nBaud = 0;            // 0: the stored speed
   int nAddress = -1;        // -1: the stored address
@@ -43,9 +43,19 @@ std::string ComPortPath(int port);
 std::string StoredComPortPath(int port);
 
 // Fills the channel's settings from the store, then from the options;
-// DataBits follows the protocol. Writes them to the store with
-// --save-settings. 0, or kExitUsage with the reason in error.
+// DataBits follows the protocol. 0, or kExitUsage with the reason in error
+// (also when no port is given and none is stored, or --save-settings could
+// not keep the device path).
 int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
                      int16_t downloadAddress, std::string& error);
+
+class CTerminalFrontEnd;
+// With --save-settings, once the command has used the line: writes the
+// channel's settings (and a new device path) to the store in one write,
+// unless the port could not be opened (exitStatus kExitPort). Returns
+// exitStatus, or kExitFile after a failed write of an otherwise successful
+// command (the reason is told).
+int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int exitStatus,
+                     CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

@@ -15,6 +15,6 @@ enum EChannelStatus : int {
   COMM_ERR_NOT_READABLE = -10,    // a read no register table holds, or another driver failure
   COMM_ERR_CRC = -102,            // an answer with a bad check sum
   COMM_ERR_NAK = -105,            // the device refused the request
-  COMM_ERR_LENGTH = -107,         // the answer does not fit the answer buffer
+  COMM_ERR_LENGTH = -107,         // the answer does not fit the answer buffer, or answers another request
   COMM_ERR_READ_REFUSED = -108,   // the device refused a read
 };

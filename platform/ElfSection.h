@@ -17,6 +17,12 @@ enum : int {
   ELF_NO_SECTION = -3,   // no such section, or it holds no file bytes
 };
 
+// Whether every part of the file that its ELF headers name lies inside the
+// file: the program headers and each segment's file bytes, the section
+// headers and each section's bytes. A cut or damaged library that fails this
+// would fault the dynamic loader (it maps what the headers claim).
+bool ElfFitsFile(const std::string& path);
+
 // Copies the bytes of the section called `name` into `out`.
 int ReadElfSection(const std::string& path, std::string_view name, std::vector<uint8_t>& out);
 

@@ -136,13 +136,13 @@ std::unique_ptr<CResourceModule> CResourceModule::Load(const std::string& path) 
   // dlopen searches the library path for a bare file name; the section is
   // read from the file itself, so both must mean the same file.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  // The loader maps what the headers claim: a cut or damaged file would fault
+  // it. Such a module is no module; so is one without its resources.
+  if (!ElfFitsFile(file)) return nullptr;
+  auto module = ReadFile(file);
+  if (!module) return nullptr;
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
-  auto module = ReadFile(file);
-  if (!module) {
-    dlclose(handle);
-    return nullptr;
-  }
   module->m_handle = handle;
   module->m_path = path;
   return module;

@@ -5,6 +5,7 @@
 namespace qt40 {
 namespace {
 const CResourceModule* g_current = nullptr;
+ResStringFallback g_fallback = nullptr;
 }
 
 const CResourceModule* CurrentResourceModule() { return g_current; }
@@ -12,8 +13,14 @@ const CResourceModule* CurrentResourceModule() { return g_current; }
 void SetCurrentResourceModule(const CResourceModule* module) { g_current = module; }
 
 std::string LoadResString(unsigned id) {
-  return g_current ? g_current->LoadString(id) : std::string();
+  std::string text = g_current ? g_current->LoadString(id) : std::string();
+  if (text.empty() && g_fallback) {
+    if (const char* builtIn = g_fallback(id)) text = builtIn;
+  }
+  return text;
 }
+
+void SetResStringFallback(ResStringFallback fallback) { g_fallback = fallback; }
 
 std::string FormatResText(const std::string& text, const std::string& arg1,
                           const std::string& arg2) {

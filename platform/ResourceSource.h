@@ -12,8 +12,14 @@ class CResourceModule;
 const CResourceModule* CurrentResourceModule();
 void SetCurrentResourceModule(const CResourceModule* module);
 
-// A string of the current module in UTF-8; empty when it is missing.
+// A string of the current module in UTF-8; else the fallback's text; empty
+// when neither has it.
 std::string LoadResString(unsigned id);
+
+// Texts a front end keeps for when no module (or the module) lacks a string
+// it shows; nullptr for none.
+using ResStringFallback = const char* (*)(unsigned id);
+void SetResStringFallback(ResStringFallback fallback);
 
 // Replaces %1, %2, ... in a resource text by the arguments.
 std::string FormatResText(const std::string& text, const std::string& arg1,

@@ -1,6 +1,9 @@
 #include "platform/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +81,36 @@ std::string ResolveTarget(const std::string& path) {
   return path;
 }
 
+// Removes temporaries of a save of the same target (".NAME.XXXXXX") that a
+// killed save left behind. A save holds its temporary locked while it
+// writes, so one that can be locked belongs to no living save.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    CFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+// Puts temp in the place of target. Without replace an existing target
+// stays, checked by the step that creates the name, not before it.
+int MoveIntoPlace(const std::string& temp, const std::string& target, bool replace) {
+  if (replace) return ::rename(temp.c_str(), target.c_str());
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // File systems without that flag: a hard link also fails on an existing name.
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(temp.c_str(), target.c_str()) != 0) return -1;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -111,13 +144,19 @@ FileCause CauseFromErrno(int err) {
   }
 }
 
-FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
+FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes,
+                        const std::function<bool(std::span<const uint8_t>)>& acceptStart) {
   bytes.clear();
-  CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO with no writer would hold the open for ever.
+  CFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) return LastCause();
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return LastCause();
-  if (S_ISDIR(st.st_mode)) return FileCause::AccessDenied;
+  // A folder, a FIFO, a device: nothing of that is a file of ours, and some
+  // of it never ends or blocks the reader.
+  if (!S_ISREG(st.st_mode)) return FileCause::NotRegular;
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
   const auto tooLarge = [&bytes] {
     std::vector<uint8_t>().swap(bytes);
     return FileCause::TooLarge;
@@ -137,7 +176,12 @@ FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, si
       if (n == 0) break;
       // A file that grows while it is read, or a device without an end.
       if (static_cast<size_t>(n) > maxBytes - bytes.size()) return tooLarge();
+      const bool first = bytes.empty();
       bytes.insert(bytes.end(), buffer, buffer + n);
+      if (first && acceptStart && !acceptStart(bytes)) {
+        std::vector<uint8_t>().swap(bytes);
+        return FileCause::InvalidFile;
+      }
     }
   } catch (const std::bad_alloc&) {
     return tooLarge();
@@ -145,7 +189,7 @@ FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, si
   return FileCause::None;
 }
 
-FileCause WriteFileSafely(const std::string& path, const void* data, size_t size) {
+FileCause WriteFileSafely(const std::string& path, const void* data, size_t size, bool replace) {
   if (path.empty()) return FileCause::BadPath;
   const std::string target = ResolveTarget(path);
   size_t slash = target.rfind('/');
@@ -159,21 +203,27 @@ FileCause WriteFileSafely(const std::string& path, const void* data, size_t size
   mode_t mode = NewFileMode();
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return FileCause::AccessDenied;
+    // A device, a FIFO or a folder is never replaced by a file.
+    if (!S_ISREG(st.st_mode)) return FileCause::NotRegular;
+    if (!replace) return FileCause::Exists;
     mode = st.st_mode & 07777;
   }
 
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     "." + name + ".XXXXXX";
+  const std::string prefix = "." + name + ".";
+  RemoveStaleTemporaries(folder, prefix);
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + prefix +
+                     "XXXXXX";
   CFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) return LastCause();
   CTempName guard(temp);
+  // Tells a later save that this temporary is still being written.
+  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
 
   if (::fchmod(fd.Get(), mode) != 0) return LastCause();
   if (!WriteAll(fd.Get(), static_cast<const uint8_t*>(data), size)) return LastCause();
   if (::fsync(fd.Get()) != 0) return LastCause();
   if (fd.Close() != 0) return LastCause();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return LastCause();
+  if (MoveIntoPlace(temp, target, replace) != 0) return errno == EEXIST ? FileCause::Exists : LastCause();
   guard.Keep();
 
   // Makes the rename itself durable; some file systems cannot sync a folder,

@@ -100,10 +100,14 @@ int CSettingsStore::GetProfileInt(const std::string& section, const std::string&
 
 bool CSettingsStore::WriteProfileInt(const std::string& section, const std::string& entry,
                                      int value) {
+  return SetProfileInt(section, entry, value) && Flush();
+}
+
+bool CSettingsStore::SetProfileInt(const std::string& section, const std::string& entry, int value) {
   char buffer[16];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   (void)ec;
-  return WriteProfileString(section, entry, std::string(buffer, end));
+  return SetProfileString(section, entry, std::string(buffer, end));
 }
 
 std::string CSettingsStore::GetProfileString(const std::string& section, const std::string& entry,
@@ -116,20 +120,29 @@ std::string CSettingsStore::GetProfileString(const std::string& section, const s
 
 bool CSettingsStore::WriteProfileString(const std::string& section, const std::string& entry,
                                         const std::string& value) {
-  if (!Loaded().Write(Key(section, entry), wxString::FromUTF8(value))) return false;
-  return Flush();
+  return SetProfileString(section, entry, value) && Flush();
+}
+
+bool CSettingsStore::SetProfileString(const std::string& section, const std::string& entry,
+                                      const std::string& value) {
+  return Loaded().Write(Key(section, entry), wxString::FromUTF8(value));
 }
 
 bool CSettingsStore::Flush() {
   wxFileConfig& config = Loaded();
+  m_eLastFlushCause = FileCause::Generic;
   wxMemoryOutputStream output;
   if (!config.Save(output, wxConvUTF8)) return false;
   std::string folder = m_strLoadedPath.substr(0, m_strLoadedPath.rfind('/'));
   wxLogNull quiet;
-  if (!wxFileName::Mkdir(wxString::FromUTF8(folder), 0700, wxPATH_MKDIR_FULL)) return false;
+  if (!wxFileName::Mkdir(wxString::FromUTF8(folder), 0700, wxPATH_MKDIR_FULL)) {
+    m_eLastFlushCause = FileCause::AccessDenied;
+    return false;
+  }
   std::vector<uint8_t> bytes(output.GetLength());
   if (!bytes.empty()) output.CopyTo(bytes.data(), bytes.size());
-  return WriteFileSafely(m_strLoadedPath, bytes.data(), bytes.size()) == FileCause::None;
+  m_eLastFlushCause = WriteFileSafely(m_strLoadedPath, bytes.data(), bytes.size());
+  return m_eLastFlushCause == FileCause::None;
 }
 
 wxConfigBase& CSettingsStore::Config() { return Loaded(); }

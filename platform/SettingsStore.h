@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/SafeFile.h"
+
 class wxConfigBase;
 class wxFileConfig;
 
@@ -46,9 +48,16 @@ public:
   bool WriteProfileString(const std::string& section, const std::string& entry,
                           const std::string& value);
 
+  // Change the value in memory only; Flush then writes them all at once, so
+  // that a set of values that belong together reaches the disk as one.
+  bool SetProfileInt(const std::string& section, const std::string& entry, int value);
+  bool SetProfileString(const std::string& section, const std::string& entry, const std::string& value);
+
   // Writes the whole store safely to its file; false when that failed (the
-  // old file is then untouched). Use it after changing values through Config().
+  // old file is then untouched, LastFlushCause tells why). Use it after
+  // changing values through Config() or the Set* calls.
   bool Flush();
+  FileCause LastFlushCause() const { return m_eLastFlushCause; }
 
   // The underlying configuration object (the desktop program keeps its
   // recent-file list there). Writes through it reach the disk with Flush().
@@ -65,6 +74,7 @@ private:
   std::string m_strCompany;
   std::string m_strLoadedPath;
   std::unique_ptr<wxFileConfig> m_pConfig;
+  FileCause m_eLastFlushCause = FileCause::None;
 };
 
 // The program's one store.

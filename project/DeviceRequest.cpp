@@ -26,6 +26,18 @@ int SendShown(const std::string& request, std::string& answer, int blockIndex) {
   return status;
 }
 
+int SendStored(const std::string& request, std::string& answer) {
+  int status = theCommunication.Request(request.c_str(), answer, -1);
+  if (status == COMM_OK && !answer.empty() &&
+      (answer.size() <= request.size() || answer.compare(0, request.size(), request) != 0 ||
+       answer[request.size()] != '=')) {
+    status = COMM_ERR_LENGTH;
+    answer.clear();
+  }
+  theCommunication.ShowError(status);
+  return status;
+}
+
 int SendQuiet(const std::string& request, std::string& answer, int blockIndex) {
   return theCommunication.Request(request.c_str(), answer, blockIndex);
 }

@@ -12,6 +12,11 @@ std::string PadPassword(const std::string& password);
 std::string StoredPassword(const std::string& password);
 // Sends one request; the status goes to ShowError at once.
 int SendShown(const std::string& request, std::string& answer, int blockIndex = -1);
+// SendShown for a request whose answer is stored as it comes and later
+// written back: a non-empty answer that does not begin with the request text
+// and "=" is another request's answer (a late one, or one of another program
+// on the line) and fails as COMM_ERR_LENGTH, with the answer emptied.
+int SendStored(const std::string& request, std::string& answer);
 // Sends one request; the status is only returned.
 int SendQuiet(const std::string& request, std::string& answer, int blockIndex = -1);
 // Reopens the channel with the driver option off, as the password exchange needs.

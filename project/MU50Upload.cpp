@@ -104,7 +104,7 @@ int CMU50::UploadStructure(int highest) {
   // From version 5 on an empty slot names the next occupied one.
   for (int slot = 1; slot <= highest;) {
     StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
-    if (int status = project_detail::SendShown(Join("B4,", slot, ",0"), answer); status != COMM_OK)
+    if (int status = project_detail::SendStored(Join("B4,", slot, ",0"), answer); status != COMM_OK)
       return status;
     const int type = GetValueAfterEquals(answer, 0);
     device.m_slotType[slot] = static_cast<uint16_t>(type);
@@ -128,6 +128,7 @@ int CMU50::UploadStructure(int highest) {
 
 int CMU50::UploadParameters(int highest) {
   using project_detail::SendShown;
+  using project_detail::SendStored;
   CMU50Project& device = m_deviceProject;
   std::string answer;
   int status = COMM_OK;
@@ -141,13 +142,13 @@ int CMU50::UploadParameters(int highest) {
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
   }
   for (int slot = 2; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
   }
   for (int slot = 1; slot <= highest; ++slot) {
@@ -155,14 +156,14 @@ int CMU50::UploadParameters(int highest) {
     advance();
     const int last = HighestIndex(device.m_slotType[slot]);
     for (int index = 0; index <= last; ++index) {
-      if (status = SendShown(Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
+      if (status = SendStored(Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
       if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
     }
   }
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendShown(Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
     device.m_params80.push_back(answer);
   }
   int blockIndex = -1;
@@ -186,7 +187,7 @@ int CMU50::UploadSystemCodes() {
   const int opVersion = device.m_nOpVersion;
   std::string answer;
   if (opVersion >= 3) {
-    if (int status = SendShown("B2,0,85", answer); status != COMM_OK) return status;
+    if (int status = project_detail::SendStored("B2,0,85", answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
   }
   const int lastCode = opVersion < 5 ? 75 : 78;

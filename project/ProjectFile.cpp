@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 
+#include <algorithm>
+
 #include "project/MU50.h"
 
 namespace {
@@ -29,4 +31,14 @@ void SerializeProjectFile(CArchive& ar, CMU50& mu50, int& projectValid) {
   }
   mu50.Serialize(ar);
   projectValid = 1;
+}
+
+bool MayBeProjectFile(std::span<const uint8_t> start) {
+  // Both signatures are written as one-byte strings: the length, then the text.
+  static constexpr char kSignatureStart[] = "\x09QT40-V";
+  const size_t length = sizeof kSignatureStart - 1;
+  // A string of 16-bit characters is read as well; only a one-byte one is told here.
+  if (start.empty() || static_cast<uint8_t>(start[0]) == 0xFF) return true;
+  const size_t compared = start.size() < length ? start.size() : length;
+  return std::equal(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(compared), kSignatureStart);
 }

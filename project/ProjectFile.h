@@ -2,6 +2,9 @@
 // The project file envelope: a version signature ("QT40-V1.0", or "QT40-V1.1"
 // followed by the same-password flag), then the file project's record.
 
+#include <cstdint>
+#include <span>
+
 #include "project/Archive.h"
 
 class CMU50;
@@ -10,3 +13,7 @@ class CMU50;
 // completes; a foreign signature sets it to 0 and throws endOfFile.
 // Throws CArchiveException on damaged data.
 void SerializeProjectFile(CArchive& ar, CMU50& mu50, int& projectValid);
+
+// Whether a file that begins with start may be a project file: false only
+// when its first bytes are enough to tell another kind of file.
+bool MayBeProjectFile(std::span<const uint8_t> start);

@@ -50,8 +50,8 @@ unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projec
 }
 
 unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes);
-  if (cause == qt40::FileCause::TooLarge) return IDS_INVALID_FORMAT;
+  const qt40::FileCause cause = qt40::ReadWholeFile(path, bytes, qt40::kReadLimitBytes, MayBeProjectFile);
+  if (cause == qt40::FileCause::TooLarge || cause == qt40::FileCause::InvalidFile) return IDS_INVALID_FORMAT;
   if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
   return 0;
 }
@@ -62,12 +62,12 @@ unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid
   return ReadProjectBytes(bytes, mu50, projectValid);
 }
 
-unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid) {
+unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid, bool replace) {
   // The content is built in memory first; only a complete record reaches the disk.
   std::vector<uint8_t> bytes;
   int valid = projectValid;
   if (unsigned id = WriteProjectBytes(bytes, mu50, valid); id != 0) return id;
-  const qt40::FileCause cause = qt40::WriteFileSafely(path, bytes.data(), bytes.size());
+  const qt40::FileCause cause = qt40::WriteFileSafely(path, bytes.data(), bytes.size(), replace);
   if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
   projectValid = valid;
   return 0;

@@ -23,12 +23,15 @@ class CMU50;
 // caller resets its document.
 unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
 // Writes through a temporary file: an existing file stays byte-identical when
-// anything fails.
-unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid);
+// anything fails. Only a regular file is replaced (a link is followed);
+// without replace an existing file, also one that appears meanwhile, fails
+// with the generic file text.
+unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid, bool replace = true);
 
 // The bytes of a project file, read whole: 0, IDS_FILE_ERROR_BASE + file
 // cause, or IDS_INVALID_FORMAT for a file larger than any project (or an
-// endless one).
+// endless one) or one whose first bytes are no project signature (the rest
+// is not read then). Anything but a regular file is refused unread.
 unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // The same on bytes in memory (an empty buffer reads nothing).

@@ -6,7 +6,10 @@
 
 namespace mu50 {
 
-enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException };
+// Stale (ISO 1745 only): the hit requests are answered with the text
+// answered before them, as a late answer or one meant for another master
+// on the line would arrive.
+enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException, Stale };
 
 struct CFault {
   FaultKind kind = FaultKind::None;

@@ -88,7 +88,11 @@ public:
     m_nCorruptLeft = corrupt;
     CSimDevice::Reply reply = m_device.Execute(command);
     switch (reply.kind) {
-      case CSimDevice::ReplyKind::Text: m_strLastAnswer = qt40::BuildIsoFrame(reply.text); break;
+      case CSimDevice::ReplyKind::Text:
+        m_strLastAnswer = qt40::BuildIsoFrame(
+            fault.Hits(m_nRequests, FaultKind::Stale) && !m_strLastText.empty() ? m_strLastText : reply.text);
+        m_strLastText = reply.text;
+        break;
       case CSimDevice::ReplyKind::Ack: m_strLastAnswer = std::string(1, static_cast<char>(qt40::kAck)); break;
       case CSimDevice::ReplyKind::Nak: m_strLastAnswer = std::string(1, static_cast<char>(qt40::kNak)); break;
       case CSimDevice::ReplyKind::Silent: break;
@@ -126,6 +130,7 @@ private:
   int m_nRequests = 0;
   int m_nCorruptLeft = 0;
   std::string m_strLastAnswer;
+  std::string m_strLastText;  // the last text answer the device gave
 };
 
 }  // namespace

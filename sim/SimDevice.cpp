@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <string_view>
 
@@ -93,7 +94,7 @@ struct CSimDevice::State {
   // The slot types of the engineering the open transfer writes: its block
   // records come first, and its values address the blocks by this layout.
   std::vector<int> pendingSlotType = std::vector<int>(kHighestSlot + 1, 0);
-  std::vector<std::string> requests;
+  std::deque<std::string> requests;  // the last kRequestHistory commands
 
   int NormalisedOpVersion() const {
     int v = identity.rawOpVersion;
@@ -254,6 +255,8 @@ CSimDevice::Reply CSimDevice::Execute(const std::string& command) {
   std::lock_guard lock(m_mutex);
   State& state = *m_state;
   state.requests.push_back(command);
+  // A device that serves for days keeps only the recent past.
+  if (state.requests.size() > kRequestHistory) state.requests.pop_front();
   size_t equals = command.find('=');
   std::string address = command.substr(0, equals);
   auto parsed = ParseAddress(address);
@@ -356,7 +359,7 @@ std::optional<int> CSimDevice::SlotOfBlockIndex(int blockIndex, bool writing) co
 
 std::vector<std::string> CSimDevice::Requests() const {
   std::lock_guard lock(m_mutex);
-  return m_state->requests;
+  return {m_state->requests.begin(), m_state->requests.end()};
 }
 
 void CSimDevice::ClearRequests() {

@@ -3,6 +3,7 @@
 // Modbus server both turn what they receive into a command text and hand it
 // to Execute; so one model answers both protocols the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,9 @@ public:
   // transfer counts in the engineering that transfer is writing.
   std::optional<int> SlotOfBlockIndex(int blockIndex, bool writing = false) const;
 
-  // Every command received since the last ClearRequests, in order.
+  // The commands received since the last ClearRequests, in order: the last
+  // kRequestHistory of them (a long upload sends a few thousand).
+  static constexpr size_t kRequestHistory = 20000;
   std::vector<std::string> Requests() const;
   void ClearRequests();
 

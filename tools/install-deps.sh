@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libmodbus-dev libserialport-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils socat mbpoll ser2net python3 python3-pymodbus
-  imagemagick time locales
+  imagemagick time locales strace
   lintian desktop-file-utils appstream xdotool x11-utils man-db
 )
 missing=()

@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <libserialport.h>
 #include <linux/serial.h>
 #include <mutex>
+#include <set>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+
+#include "drivers/link/NeverDestroyed.h"
 
 namespace qt40 {
 namespace {
@@ -74,6 +79,60 @@ int FromSpeed(speed_t speed) {
   }
 }
 
+// The process that holds a lock on the device at path, from /proc/locks
+// (lines "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF"); 0 when unknown.
+long LockHolder(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return 0;
+  long holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+    long pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line, "%*[^:]: %*s %*s %*s %ld %x:%x:%lu", &pid, &devMajor, &devMinor, &inode) == 4 &&
+        devMajor == major(info.st_dev) && devMinor == minor(info.st_dev) && inode == info.st_ino && pid > 0)
+      holder = pid;
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+// Both outlive every static reservation of the program that uses them.
+std::mutex& ReservedMutex() { return NeverDestroyed<std::mutex>(); }
+
+// Devices (by device number) a CLineReservation of this process holds.
+std::set<dev_t>& Reserved() { return NeverDestroyed<std::set<dev_t>>(); }
+
+// An open of a line this process has reserved: the reservation holds the lock.
+constexpr int kReservedHere = -2;
+
+// Claims the line at path before anything touches its settings: a lock that
+// every program of ours respects, whatever its user. The descriptor that
+// holds it (kReservedHere when a reservation of this process does), else -1
+// with errno set (EBUSY when another program holds it).
+int LockLine(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  {
+    std::lock_guard lock(ReservedMutex());
+    if (::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && Reserved().count(info.st_rdev) != 0) {
+      ::close(fd);
+      return kReservedHere;
+    }
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string LastPortErrorText() {
@@ -92,6 +151,10 @@ void NotePortOpenError(const std::string& path, int error) {
     }
     text = "No permission to use " + path + ". Members of the group \"" + groupName +
            "\" may use it: add your user to that group and log in again.";
+  } else if (error == EBUSY) {
+    text = path + " is in use by another program";
+    if (long holder = LockHolder(path)) text += " (process " + std::to_string(holder) + ")";
+    text += ".";
   }
   std::lock_guard lock(ErrorMutex());
   ErrorText() = std::move(text);
@@ -110,11 +173,41 @@ void RequestLowLatency(int fd) {
   (void)ioctl(fd, TIOCSSERIAL, &serial);
 }
 
+CLineReservation::~CLineReservation() { Release(); }
+
+int CLineReservation::Reserve(const std::string& path) {
+  Release();
+  const int fd = LockLine(path);
+  if (fd == kReservedHere) return 0;
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+    ::close(fd);
+    return 0;  // not a device: nothing a reservation would keep
+  }
+  std::lock_guard lock(ReservedMutex());
+  Reserved().insert(info.st_rdev);
+  m_nFd = fd;
+  m_nDevice = info.st_rdev;
+  return 0;
+}
+
+void CLineReservation::Release() {
+  if (m_nFd < 0) return;
+  {
+    std::lock_guard lock(ReservedMutex());
+    Reserved().erase(m_nDevice);
+  }
+  ::close(m_nFd);
+  m_nFd = -1;
+}
+
 CSerialPort::~CSerialPort() { Close(); }
 
 CSerialPort::CSerialPort(CSerialPort&& other) noexcept
     : m_pPort(std::exchange(other.m_pPort, nullptr)),
       m_nFd(std::exchange(other.m_nFd, -1)),
+      m_nLockFd(std::exchange(other.m_nLockFd, -1)),
       m_strPath(std::move(other.m_strPath)),
       m_nBaud(other.m_nBaud) {}
 
@@ -123,6 +216,7 @@ CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
     Close();
     m_pPort = std::exchange(other.m_pPort, nullptr);
     m_nFd = std::exchange(other.m_nFd, -1);
+    m_nLockFd = std::exchange(other.m_nLockFd, -1);
     m_strPath = std::move(other.m_strPath);
     m_nBaud = other.m_nBaud;
   }
@@ -138,15 +232,24 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
     NotePortOpenError(path, error);
     return error;
   }
+  m_nLockFd = LockLine(path);
+  if (m_nLockFd == -1) {
+    int error = errno;
+    NotePortOpenError(path, error);
+    return error;
+  }
   sp_port* port = nullptr;
   if (sp_get_port_by_name(path.c_str(), &port) != SP_OK) {
     int error = OpenWithTermios(path, baud, dataBits, parity, stopBits);
+    if (error != 0) Close();
+    else (void)ioctl(m_nFd, TIOCEXCL);
     NotePortOpenError(path, error);
     return error;
   }
   if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
     int error = LastSpErrno();
     sp_free_port(port);
+    Close();
     NotePortOpenError(path, error);
     return error;
   }
@@ -159,9 +262,12 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
     int error = LastSpErrno();
     sp_close(port);
     sp_free_port(port);
+    Close();
     NotePortOpenError(path, error);
     return error;
   }
+  // Programs that ignore the lock cannot open the device while this is open.
+  (void)ioctl(fd, TIOCEXCL);
   m_pPort = port;
   m_nFd = fd;
   m_strPath = path;
@@ -210,14 +316,19 @@ int CSerialPort::OpenWithTermios(const std::string& path, int baud, int dataBits
 }
 
 void CSerialPort::Close() {
+  // A pseudo-terminal outlives this open (its other end keeps it): leave it
+  // open to the next program.
+  if (m_nFd >= 0) (void)ioctl(m_nFd, TIOCNXCL);
   if (m_pPort) {
     sp_close(m_pPort);
     sp_free_port(m_pPort);
   } else if (m_nFd >= 0) {
     ::close(m_nFd);
   }
+  if (m_nLockFd >= 0) ::close(m_nLockFd);
   m_pPort = nullptr;
   m_nFd = -1;
+  m_nLockFd = -1;
 }
 
 bool CSerialPort::Write(const uint8_t* bytes, size_t count) {

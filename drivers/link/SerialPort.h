@@ -25,8 +25,9 @@ public:
 
   // Opens the device at baud with dataBits, parity and stopBits (1 or 2), no
   // flow control, and asks for low-latency reception (a refusal is ignored).
-  // Returns 0, else the errno of the failure (also noted for
-  // LastPortErrorText).
+  // The line is this object's alone until it closes: a second open, here or
+  // in another program, fails with EBUSY. Returns 0, else the errno of the
+  // failure (also noted for LastPortErrorText).
   int Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits = 1);
   void Close();
   bool IsOpen() const { return m_nFd >= 0; }
@@ -43,8 +44,29 @@ private:
 
   sp_port* m_pPort = nullptr;  // set for a port libserialport opened
   int m_nFd = -1;
+  int m_nLockFd = -1;  // holds the lock that keeps other programs of ours off the line
   std::string m_strPath;
   int m_nBaud = 0;
+};
+
+// Keeps the device at path for this process until Release or the end of the
+// object: other programs cannot open it, while CSerialPort opens of it in
+// this process go on as usual. A command that opens the line several times
+// (identity read, then upload) reserves it first, so that no other program
+// takes the line in between. Reserve returns 0 (also for a path that is no
+// device), else the errno of the failure (EBUSY: another program holds it).
+class CLineReservation {
+public:
+  CLineReservation() = default;
+  ~CLineReservation();
+  CLineReservation(const CLineReservation&) = delete;
+  CLineReservation& operator=(const CLineReservation&) = delete;
+  int Reserve(const std::string& path);
+  void Release();
+
+private:
+  int m_nFd = -1;
+  unsigned long m_nDevice = 0;
 };
 
 // The reason the last port failed to open, for the user: for a permission

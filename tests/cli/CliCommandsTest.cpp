@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,43 @@ TEST_F(CliCommands, WrongOrMissingPasswordWritesNoFile) {
   EXPECT_FALSE(FileExists(m_folder.File("n.bdg")));
 }
 
+TEST_F(CliCommands, AnEmptyPasswordIsNoneAndAPasswordFileOneShortLine) {
+  CSimProcess sim({"--blocks", "2", "--password", "Geheim12", "--password-state", "2", "--attempts", "3"});
+  struct Case {
+    std::string fileText;  // empty with env: no file, QT40_PASSWORD as given
+    const char* env;
+    int exitStatus;
+    const char* message;
+  } cases[] = {
+      {"", nullptr, kExitCancelled, "--password-file"},
+      {"\n", nullptr, kExitCancelled, "--password-file"},
+      {"\r\nGeheim12", nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {"", "QT40_PASSWORD=", kExitCancelled, "--password-file"},
+      {std::string(256, 'p'), nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {std::string(100000, 'p'), nullptr, kExitFile, "must hold one line of at most 255 characters"},
+      {"Geheim12\nsecond line\n", nullptr, kExitFile, "must hold one line of at most 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileText.substr(0, 20) + (c.env ? c.env : ""));
+    std::vector<std::string> extra{"--trace"};
+    std::vector<std::string> env;
+    if (c.env) {
+      env.push_back(c.env);
+    } else {
+      WriteText(m_folder.File("pw.txt"), c.fileText);
+      extra.insert(extra.end(), {"--password-file", m_folder.File("pw.txt")});
+    }
+    CRunResult r = UploadFrom(sim, "x.bdg", extra, env);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("B2,0,81"), std::string::npos) << "a password was sent: " << r.err;
+    EXPECT_FALSE(FileExists(m_folder.File("x.bdg")));
+  }
+  // None of the device's attempts was used: the right password still opens it.
+  WriteText(m_folder.File("pw.txt"), "Geheim12\r\n");
+  EXPECT_EQ(UploadFrom(sim, "x.bdg", {"--password-file", m_folder.File("pw.txt")}).exitStatus, kExitOk);
+}
+
 TEST_F(CliCommands, UnreachablePortLeavesFilesAlone) {
   std::string port = m_folder.File("no-such-tty");
   CRunResult r = Qt40({"upload", "--port", port, m_folder.File("u.bdg")});
@@ -176,6 +214,196 @@ TEST_F(CliCommands, UnreachablePortLeavesFilesAlone) {
   EXPECT_EQ(Qt40({"upload", "--port", port, "--force", existing}).exitStatus, kExitPort);
   EXPECT_EQ(ReadText(existing), "old content");
   EXPECT_EQ(Qt40({"info", "--port", port}).exitStatus, kExitPort);
+}
+
+namespace {
+// Whether /proc/locks shows a lock of process pid.
+bool HoldsALock(pid_t pid) {
+  const std::regex entry("^\\d+: FLOCK +\\S+ +\\S+ +" + std::to_string(pid) + " ");
+  const std::string locks = ReadText("/proc/locks");
+  size_t begin = 0;
+  while (begin < locks.size()) {
+    size_t end = locks.find('\n', begin);
+    if (end == std::string::npos) end = locks.size();
+    if (std::regex_search(locks.substr(begin, end - begin), entry)) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(CliCommands, TwoTransfersOnOneLineNeverMix) {
+  CSimProcess sim({"--blocks", "150"});
+  ASSERT_FALSE(sim.Path().empty());
+  CTempFolder firstFolder("first");
+  CTempFolder secondFolder("second");
+  const pid_t first = StartProgram("qt40", {"upload", "--port", sim.Path(), firstFolder.File("a.bdg")},
+                                   firstFolder, {}, -1);
+  for (int i = 0; i < 500 && !HoldsALock(first); ++i) usleep(2000);
+  ASSERT_TRUE(HoldsALock(first)) << "the first upload did not take the line";
+  CRunResult second = RunQt40({"upload", "--port", sim.Path(), "--trace", secondFolder.File("b.bdg")}, secondFolder);
+  CRunResult firstResult = WaitProgram(first, firstFolder);
+
+  EXPECT_EQ(second.exitStatus, kExitPort) << second.err;
+  EXPECT_NE(second.err.find("The selected COM-Port is not available\n" + sim.Path() +
+                            " is in use by another program (process " + std::to_string(first) + ")."),
+            std::string::npos)
+      << second.err;
+  EXPECT_EQ(second.err.find("->"), std::string::npos) << "the refused upload sent something: " << second.err;
+  EXPECT_FALSE(FileExists(secondFolder.File("b.bdg")));
+
+  ASSERT_EQ(firstResult.exitStatus, kExitOk) << firstResult.err;
+  ASSERT_EQ(UploadFrom(sim, "alone.bdg").exitStatus, kExitOk);
+  EXPECT_EQ(ReadBytes(firstFolder.File("a.bdg")), ReadBytes(m_folder.File("alone.bdg")));
+}
+
+// The names in folder that a save leaves behind as temporaries.
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(".a.bdg.", 0) == 0) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(CliCommands, AFileThatAppearsDuringTheUploadStays) {
+  CSimProcess sim({"--blocks", "150"});
+  ASSERT_FALSE(sim.Path().empty());
+  CTempFolder folder("race");
+  const std::string target = folder.File("a.bdg");
+  const pid_t upload = StartProgram("qt40", {"upload", "--port", sim.Path(), target}, folder, {}, -1);
+  for (int i = 0; i < 500 && !HoldsALock(upload); ++i) usleep(2000);
+  ASSERT_TRUE(HoldsALock(upload));
+  WriteText(target, "saved meanwhile");
+  CRunResult r = WaitProgram(upload, folder);
+  EXPECT_EQ(r.exitStatus, kExitFile) << r.err;
+  EXPECT_NE(r.err.find(target + " already exists; use --force to overwrite it."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("successfully"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(target), "saved meanwhile");
+  EXPECT_TRUE(Temporaries(folder.Path()).empty());
+}
+
+TEST_F(CliCommands, OnlyRegularFilesAreReadOrReplaced) {
+  const std::string fifo = m_folder.File("fifo.bdg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string toNull = m_folder.File("null.bdg");
+  std::filesystem::create_symlink("/dev/null", toNull);
+  const std::string folder = m_folder.File("folder.bdg");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", m_folder.File("real.bdg")}).exitStatus, kExitOk);
+  const std::string good = m_folder.File("real.bdg");
+
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {{fifo, " is not a regular file."}, {toNull, " is not a regular file."},
+               {"/dev/zero", " is not a regular file."}, {folder, " is a folder, not a file."}};
+  for (const Case& c : cases) {
+    const std::string message = "Access to " + c.path + " was denied.\n" + c.path + c.reason;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", c.path}, std::vector<std::string>{"diff", good, c.path},
+          std::vector<std::string>{"download", "--port", "SIM", c.path},
+          std::vector<std::string>{"upload", "--port", "SIM", "--force", c.path}}) {
+      if (args[0] == "upload" && c.path == "/dev/zero") continue;
+      CRunResult r = Qt40(args);
+      EXPECT_EQ(r.exitStatus, kExitFile) << args[0] << " " << c.path << ": " << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << args[0] << " " << c.path << ": " << r.err;
+    }
+  }
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(toNull));
+
+  // A link to a regular file is followed; the file behind it is replaced.
+  const std::string link = m_folder.File("link.bdg");
+  std::filesystem::create_symlink(good, link);
+  WriteText(good, "\x09QT40-V1.0");
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", "--force", link}).exitStatus, kExitOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_GT(std::filesystem::file_size(good), 10u);
+
+  // A file that does not begin as a project file is refused from its start.
+  WriteText(m_folder.File("text.bdg"), std::string(1 << 20, 'x'));
+  CRunResult text = Qt40({"show", m_folder.File("text.bdg")});
+  EXPECT_EQ(text.exitStatus, kExitFile);
+  EXPECT_NE(text.err.find("Unexpected file format."), std::string::npos) << text.err;
+}
+
+TEST_F(CliCommands, AFailingSaveKeepsTheOldFileAndNoTemporary) {
+  // Faults injected into the system calls of the save: the file is the old
+  // one or the new one, never anything else, and the exit status tells which.
+  if (std::system("strace -o /dev/null -e inject=fsync:error=EIO true 2>/dev/null") != 0)
+    GTEST_SKIP() << "strace cannot run here";
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", m_folder.File("new.bdg")}).exitStatus, kExitOk);
+  const std::vector<uint8_t> fresh = ReadBytes(m_folder.File("new.bdg"));
+  struct Case {
+    const char* faults;  // strace's injection options
+    bool force;
+    int exitStatus;
+  } cases[] = {
+      {"inject=fsync:error=EIO:when=1", true, kExitFile},
+      {"inject=fchmod:error=EPERM", true, kExitFile},
+      {"inject=rename:error=EIO", true, kExitFile},
+      {"inject=renameat2:error=EIO", false, kExitFile},
+      // A file system without the no-replace rename: a hard link stands in.
+      {"inject=renameat2:error=EINVAL", false, kExitOk},
+      {"inject=renameat2:error=EINVAL -e inject=link:error=EEXIST", false, kExitFile},
+      {"inject=fsync:error=EIO:when=2", true, kExitOk},  // the folder's sync: the new file is in place
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    const std::string target = m_folder.File("a.bdg");
+    std::filesystem::remove(target);
+    if (c.force) WriteText(target, "old");
+    const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
+                             "/config' strace -f -o /dev/null -e " + c.faults + " '" + BinDir() +
+                             "/qt40' upload --port SIM " + (c.force ? "--force " : "") + "a.bdg 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+    if (c.exitStatus == kExitOk)
+      EXPECT_EQ(ReadBytes(target), fresh);
+    else if (c.force)
+      EXPECT_EQ(ReadText(target), "old");
+    else
+      EXPECT_FALSE(FileExists(target));
+    EXPECT_TRUE(Temporaries(m_folder.Path()).empty());
+  }
+}
+
+TEST_F(CliCommands, EveryMessageHasItsTextWithoutTheModule) {
+  // qt40 and its libraries without any language module beside them.
+  CTempFolder bin("bin");
+  for (const auto& entry : std::filesystem::directory_iterator(BinDir())) {
+    const std::string name = entry.path().filename();
+    if (name == "qt40" || (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 &&
+                           name.rfind("QT40L2", 0) != 0))
+      std::filesystem::copy_file(entry.path(), bin.File(name));
+  }
+  const std::string qt40 = bin.File("qt40");
+  WriteText(m_folder.File("bad.bdg"), "no project");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exitStatus;
+    std::string message;
+  } cases[] = {
+      {{"show", m_folder.File("absent.bdg")}, {}, kExitFile, m_folder.File("absent.bdg") + " was not found."},
+      {{"show", m_folder.File("bad.bdg")}, {}, kExitFile, "Unexpected file format."},
+      {{"info", "--port", m_folder.File("no-tty")}, {}, kExitPort, "The selected COM-Port is not available"},
+      {{"info", "--port", "SIM"}, {"QT40_SIM_OPTIONS=--fault nak@2"}, kExitCommunication,
+       "An error occured during communication."},
+      {{"upload", "--port", "SIM", m_folder.File("u.bdg")},
+       {"QT40_SIM_OPTIONS=--password abc --password-state 2", "QT40_PASSWORD=wrong"}, kExitPassword,
+       "Wrong password!"},
+      {{"upload", "--port", "SIM", m_folder.File("u.bdg")}, {}, kExitOk,
+       "The engineering was uploaded successfully from device."},
+  };
+  for (const Case& c : cases) {
+    CRunResult r = RunProgram(qt40, c.args, m_folder, c.env);
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("File error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("DLL-Error\n\n"), std::string::npos) << "an empty message: " << r.err;
+  }
 }
 
 TEST_F(CliCommands, DownloadThenUploadGivesAnEqualDiff) {
@@ -238,8 +466,18 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
     EXPECT_EQ(Qt40({"info", "--port", "SIM", "--protocol", protocol, "--address", "1"}).exitStatus, kExitOk)
         << protocol;
 
-  // Nothing stored: the built-in simulated device; nothing is written back.
-  CRunResult r = Qt40({"upload", m_folder.File("demo.bdg"), "--force"});
+  // Nothing stored and no port named: no transfer at all.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"upload", m_folder.File("demo.bdg"), "--force"},
+        std::vector<std::string>{"download", m_folder.File("demo.bdg")}, std::vector<std::string>{"info"}}) {
+    CRunResult none = Qt40(args);
+    EXPECT_EQ(none.exitStatus, kExitUsage) << args[0] << ": " << none.err;
+    EXPECT_NE(none.err.find("name one with --port"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("successfully"), std::string::npos) << none.err;
+  }
+  EXPECT_FALSE(FileExists(m_folder.File("demo.bdg")));
+  // Named, the built-in simulated device serves; nothing is written back.
+  CRunResult r = Qt40({"upload", "--port", "SIM", m_folder.File("demo.bdg"), "--force"});
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
   std::string ini = m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini";
   EXPECT_FALSE(FileExists(ini));
@@ -257,6 +495,44 @@ TEST_F(CliCommands, BuiltInSimulatorAndSettings) {
   EXPECT_NE(stored.find("Address=1"), std::string::npos) << stored;
   // The stored values are the defaults of the next run.
   EXPECT_EQ(Qt40({"info"}, simAt1).exitStatus, kExitOk);
+}
+
+TEST_F(CliCommands, SettingsAreSavedAsOneAndOnlyForAPortThatOpened) {
+  const std::string ini = m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini";
+  std::filesystem::create_directories(m_folder.Path() + "/config/Orvanto GmbH");
+  const std::string old = "[Settings]\nComPort=9\nBaudrate=9600\n";
+  WriteText(ini, old);
+
+  // A port that is not there changes nothing.
+  CRunResult bogus = Qt40({"info", "--port", "/dev/bogus-qt40", "--baud", "19200", "--save-settings"});
+  EXPECT_EQ(bogus.exitStatus, kExitPort) << bogus.err;
+  EXPECT_EQ(ReadText(ini), old);
+
+  const bool haveStrace = std::system("strace -o /dev/null -e inject=fsync:error=EIO true 2>/dev/null") == 0;
+  if (!haveStrace) GTEST_SKIP() << "strace cannot run here";
+  const std::string run = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
+                          "/config' strace -f -e trace=rename,renameat,renameat2 -o '" + m_folder.File("calls") +
+                          "' ";
+  const std::string qt40 = " '" + BinDir() + "/qt40' info --port SIM --baud 19200 --save-settings";
+  // A failed write is told and leaves the old file whole.
+  int status = std::system((run + "-e inject=rename:error=EIO" + qt40 + " >/dev/null 2>'" +
+                            m_folder.File("err") + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitFile);
+  EXPECT_NE(ReadText(m_folder.File("err")).find("Settings not saved:"), std::string::npos)
+      << ReadText(m_folder.File("err"));
+  EXPECT_EQ(ReadText(ini), old);
+
+  // All values in one write: one rename of the settings file.
+  status = std::system((run + qt40 + " >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+  const std::string calls = ReadText(m_folder.File("calls"));
+  size_t renames = 0;
+  for (size_t at = calls.find("QT40_new.ini\""); at != std::string::npos; at = calls.find("QT40_new.ini\"", at + 1))
+    ++renames;
+  EXPECT_EQ(renames, 1u) << calls;
+  EXPECT_NE(ReadText(ini).find("Baudrate=19200"), std::string::npos) << ReadText(ini);
 }
 
 TEST_F(CliCommands, SavedDevicePathNeverTakesOverAnotherDevicesPort) {
@@ -280,7 +556,7 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(Qt40({}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--port", "LPT1"}).exitStatus, kExitUsage);
   EXPECT_EQ(Qt40({"info", "--baud", "1234"}).exitStatus, kExitUsage);
-  CRunResult broadcast = Qt40({"info", "--protocol", "modbus", "--address", "0"});
+  CRunResult broadcast = Qt40({"info", "--port", "SIM", "--protocol", "modbus", "--address", "0"});
   EXPECT_EQ(broadcast.exitStatus, kExitUsage);
   EXPECT_NE(broadcast.err.find("give --address"), std::string::npos) << broadcast.err;
   EXPECT_EQ(Qt40({"upload"}).exitStatus, kExitUsage);
@@ -301,13 +577,13 @@ TEST_F(CliCommands, UsageAndFileErrors) {
   EXPECT_EQ(Qt40({"show", m_folder.File("absent.bdg")}).exitStatus, kExitFile);
 
   // Output that cannot be written is a failure, not "equal" or success.
-  ASSERT_EQ(Qt40({"upload", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
+  ASSERT_EQ(Qt40({"upload", "--port", "SIM", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
   CMU50 mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
   mu50.m_fileProject.m_paramsSystem.push_back("99,0,35=1");
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
-  for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info"}) {
+  for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info --port SIM"}) {
     const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +
                              "/config' '" + BinDir() + "/qt40' " + command +
                              " >/dev/full 2>/dev/null";

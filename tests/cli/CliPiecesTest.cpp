@@ -5,13 +5,16 @@
 
 #include <sstream>
 
+#include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/LinkOptions.h"
 #include "cli/ProjectDiff.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/TextEscape.h"
+#include "platform/ResourceModule.h"
 #include "platform/SettingsStore.h"
 #include "project/MU50Project.h"
+#include "tests/support/BinDir.h"
 #include "tests/support/TempFolder.h"
 
 using namespace qt40;
@@ -177,4 +180,17 @@ TEST(CliDiff, OrderAndPasswordCount) {
   EXPECT_NE(out.str().find("the same texts in another order"), std::string::npos);
   EXPECT_NE(out.str().find("password: differs"), std::string::npos);
   EXPECT_EQ(out.str().find("pw"), std::string::npos) << "the password stays hidden";
+}
+
+TEST(CliTexts, BuiltInTextsAreTheModulesOwn) {
+  const auto module = CResourceModule::Load(qt40test::BinFile("QT40L2g.so"));
+  ASSERT_NE(module, nullptr);
+  int compared = 0;
+  for (unsigned id = 0; id < 0x10000; ++id) {
+    const char* text = BuiltInText(id);
+    if (!text) continue;
+    EXPECT_EQ(text, module->LoadString(id)) << id;
+    ++compared;
+  }
+  EXPECT_GT(compared, 30);
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -12,6 +13,7 @@
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
 #include "sim/SimulatedPorts.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -80,6 +82,47 @@ TEST(PortMap, PermissionErrorNamesTheGroupOfTheDevice) {
   qt40::NotePortOpenError(device.string(), ENOENT);
   EXPECT_EQ(qt40::LastPortErrorText(), "") << "only a permission error has a hint";
   fs::remove(device);
+}
+
+TEST(PortMap, ALineIsOneOpenersAlone) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+
+  qt40::CSerialPort first;
+  ASSERT_EQ(first.Open(path, 9600, 7, qt40::Parity::Even), 0);
+  qt40::CSerialPort second;
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), EBUSY);
+  EXPECT_FALSE(second.IsOpen());
+  const std::string text = qt40::LastPortErrorText();
+  EXPECT_NE(text.find(path + " is in use by another program"), std::string::npos) << text;
+  EXPECT_NE(text.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << text;
+
+  // The line is free again once its holder closes it, also for a move.
+  qt40::CSerialPort moved(std::move(first));
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), EBUSY);
+  moved.Close();
+  EXPECT_EQ(second.Open(path, 9600, 7, qt40::Parity::Even), 0) << qt40::LastPortErrorText();
+  EXPECT_EQ(qt40::LastPortErrorText(), "");
+  second.Close();
+
+  // A reservation keeps the line for this process across its opens, and
+  // from every other program between them.
+  const std::string otherProgram = "flock -n -E 7 " + path + " true; echo $?";
+  {
+    qt40::CLineReservation reservation;
+    ASSERT_EQ(reservation.Reserve(path), 0);
+    for (int open = 0; open < 2; ++open) {
+      qt40::CSerialPort port;
+      EXPECT_EQ(port.Open(path, 9600, 7, qt40::Parity::Even), 0) << qt40::LastPortErrorText();
+      port.Close();
+      EXPECT_EQ(qt40test::RunCommand(otherProgram), "7\n");
+    }
+  }
+  EXPECT_EQ(qt40test::RunCommand(otherProgram), "0\n");
+  close(master);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +97,8 @@ TEST(SafeFile, WriteFailingMidwayLeavesTargetUntouched) {
 TEST(SafeFile, BadTargetsAreRefused) {
   CTempFolder dir;
   fs::create_directory(dir / "folder");
-  EXPECT_EQ(Write(dir / "folder", "x"), FileCause::AccessDenied);
+  EXPECT_EQ(Write(dir / "folder", "x"), FileCause::NotRegular);
+  EXPECT_EQ(FileErrorStringId(FileCause::NotRegular), FileErrorStringId(FileCause::AccessDenied));
   EXPECT_EQ(Write(dir / "missing/project.bdg", "x"), FileCause::NotFound);
   EXPECT_EQ(Write("", "x"), FileCause::BadPath);
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
@@ -111,13 +114,10 @@ TEST(SafeFile, ReadWholeFile) {
 
   EXPECT_EQ(ReadWholeFile(dir / "none", bytes), FileCause::NotFound);
   EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(ReadWholeFile(dir.Path(), bytes), FileCause::AccessDenied);
 
   // A file above the limit, or a device without an end, is not read at all.
   ASSERT_EQ(ReadWholeFile(dir / "data", bytes, 4), FileCause::None);
   EXPECT_EQ(ReadWholeFile(dir / "data", bytes, 3), FileCause::TooLarge);
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(ReadWholeFile("/dev/zero", bytes, 1 << 20), FileCause::TooLarge);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(FileErrorStringId(FileCause::TooLarge), FileErrorStringId(FileCause::Generic));
 }
@@ -133,4 +133,79 @@ TEST(SafeFile, CauseFromErrno) {
       {EINVAL, FileCause::Generic},
   };
   for (auto [err, cause] : cases) EXPECT_EQ(CauseFromErrno(err), cause) << "errno " << err;
+}
+
+TEST(SafeFile, OnlyRegularFilesAreReplaced) {
+  CTempFolder dir;
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "to-fifo");
+  fs::create_symlink("/dev/null", dir / "to-null");
+  for (const std::string name : {"folder", "fifo", "to-fifo", "to-null"}) {
+    SCOPED_TRACE(name);
+    const fs::file_status before = fs::symlink_status(dir / name);
+    EXPECT_EQ(Write(dir / name, "x"), FileCause::NotRegular);
+    EXPECT_EQ(fs::symlink_status(dir / name).type(), before.type());
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(EntryCount(dir.Path()), 4u) << "no temporary file may stay behind";
+}
+
+TEST(SafeFile, WithoutReplaceAnExistingFileStays) {
+  CTempFolder dir;
+  const std::string path = dir / "project.bdg";
+  ASSERT_EQ(WriteFileSafely(path, "new", 3, false), FileCause::None);
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(WriteFileSafely(path, "other", 5, false), FileCause::Exists);
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(SafeFile, OnlyRegularFilesAreRead) {
+  CTempFolder dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::vector<uint8_t> bytes{1};
+  // None of these may block or fill the memory: each is refused unread.
+  for (const std::string& path : {dir.Path(), dir / "fifo", std::string("/dev/zero"), std::string("/dev/null")}) {
+    EXPECT_EQ(ReadWholeFile(path, bytes), FileCause::NotRegular) << path;
+    EXPECT_TRUE(bytes.empty()) << path;
+  }
+}
+
+TEST(SafeFile, AFileWithAForeignStartIsNotReadOn) {
+  CTempFolder dir;
+  WriteText(dir / "big", std::string(1 << 20, 'z'));
+  size_t seen = 0;
+  std::vector<uint8_t> bytes;
+  const auto refuse = [&seen](std::span<const uint8_t> start) {
+    seen = start.size();
+    return false;
+  };
+  EXPECT_EQ(ReadWholeFile(dir / "big", bytes, kReadLimitBytes, refuse), FileCause::InvalidFile);
+  EXPECT_GT(seen, 0u);
+  EXPECT_LE(seen, size_t{64} << 10);
+  EXPECT_TRUE(bytes.empty());
+  ASSERT_EQ(ReadWholeFile(dir / "big", bytes, kReadLimitBytes, [](std::span<const uint8_t>) { return true; }),
+            FileCause::None);
+  EXPECT_EQ(bytes.size(), size_t{1} << 20);
+}
+
+TEST(SafeFile, TemporariesOfKilledSavesAreRemoved) {
+  CTempFolder dir;
+  const std::string path = dir / "project.bdg";
+  WriteText(dir / ".project.bdg.aB3xY9", "left by a killed save");
+  WriteText(dir / ".project.bdg.Live01", "being written");
+  WriteText(dir / ".other.bdg.aB3xY9", "another target's");
+  WriteText(dir / ".project.bdg.toolong", "not of the pattern");
+  // A save still running holds its temporary locked.
+  const int live = open((dir / ".project.bdg.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_EQ(Write(path, "new"), FileCause::None);
+  close(live);
+  EXPECT_FALSE(fs::exists(dir / ".project.bdg.aB3xY9"));
+  EXPECT_TRUE(fs::exists(dir / ".project.bdg.Live01"));
+  EXPECT_TRUE(fs::exists(dir / ".other.bdg.aB3xY9"));
+  EXPECT_TRUE(fs::exists(dir / ".project.bdg.toolong"));
+  EXPECT_EQ(ReadText(path), "new");
 }

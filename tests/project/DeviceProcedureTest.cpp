@@ -164,6 +164,45 @@ TEST_F(DeviceTest, UploadByOperatingVersion) {
   EXPECT_TRUE(m_frontEnd.messages.empty());
 }
 
+TEST_F(DeviceTest, AStoredTextMustAnswerItsOwnRequest) {
+  // The device answers one request with the text it gave the request before:
+  // a request whose answer is stored as it comes fails there, nothing of the
+  // other answer is kept, and no request follows.
+  const Blocks blocks = {{1, 1}, {2, 91}};
+  Seq all = Identity(31);
+  all += ScanOf({1, 2, 3});
+  all += ParameterRead(31, blocks);
+  for (const std::string request : {"B4,2,0", "B2,2,85", "B3,2,0", "B2,2,4", "B2,1,80", "B2,0,85"}) {
+    SCOPED_TRACE(request);
+    const auto at = std::find(all.begin(), all.end(), request);
+    ASSERT_NE(at, all.end());
+    Prepare(31, blocks);
+    mu50::CServeOptions options = mu50::InProcessServeOptions();
+    options.fault = {mu50::FaultKind::Stale, static_cast<int>(at - all.begin()) + 1, 6, 1};
+    mu50::SetInProcessServeOptions(options);
+    m_frontEnd.messages.clear();
+    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    const int status = m_mu50.Upload();
+    options.fault = {};
+    mu50::SetInProcessServeOptions(options);
+
+    EXPECT_EQ(status, COMM_ERR_LENGTH);
+    EXPECT_EQ(Requests(), Seq(all.begin(), at + 1));
+    ASSERT_EQ(m_frontEnd.messages.size(), 1u);
+    EXPECT_NE(m_frontEnd.messages[0].find(request), std::string::npos) << m_frontEnd.messages[0];
+    // What was kept answers requests that came before, each one once.
+    const CMU50Project& p = m_mu50.m_deviceProject;
+    std::map<std::string, int> kept;
+    for (const Seq* list : {&p.m_structure, &p.m_params85, &p.m_paramsB3, &p.m_paramsIndexed, &p.m_params80,
+                            &p.m_paramsSystem})
+      for (const std::string& text : *list) ++kept[text.substr(0, text.find('='))];
+    for (const auto& [address, count] : kept) {
+      EXPECT_EQ(count, 1) << address;
+      EXPECT_NE(std::find(all.begin(), at, address), at) << address;
+    }
+  }
+}
+
 TEST_F(DeviceTest, ParameterProgressRunsPastTheRange) {
   struct Case {
     int firstSlot;

@@ -321,5 +321,36 @@ TEST(ModuleFiles, DamagedElfHeadersGiveNoModule) {
   EXPECT_GT(rsrcSize, 100000u);
 }
 
+TEST(ModuleFiles, CutOrDamagedModulesNeverFaultTheLoader) {
+  // The loader maps what the headers claim; a module cut short would fault it
+  // (each load runs in a child, so that a fault fails the test, not the run).
+  const std::vector<uint8_t> file = ReadBytes(QT40_MODULE_FILE);
+  CTempFolder dir;
+  const std::string path = dir.File("QT40L2g.so");
+  for (size_t length : {size_t{1024}, size_t{4096}, size_t{8192}, size_t{30000}, size_t{65536}, size_t{110000},
+                        file.size() / 2, file.size() - 1}) {
+    if (length >= file.size()) continue;
+    WriteBytes(path, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+    EXPECT_EXIT(_exit(CResourceModule::Load(path) == nullptr ? 0 : 1), ::testing::ExitedWithCode(0), "")
+        << "cut to " << length;
+  }
+  // Random damage in the ELF, program and section headers: a module or
+  // none, no fault.
+  const ElfLayout l = Layout(file);
+  const size_t programHeaders = 64 + Get(file, 0x36, 2) * Get(file, 0x38, 2);
+  const size_t sectionHeaders = size_t{l.shentsize} * l.shnum;
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int copy = 0; copy < 60; ++copy) {
+    std::vector<uint8_t> damaged = file;
+    for (int i = 0; i < 4; ++i) {
+      const size_t at = (next() >> 8) % (programHeaders + sectionHeaders);
+      damaged[at < programHeaders ? at : l.shoff + at - programHeaders] = static_cast<uint8_t>(next() >> 16);
+    }
+    WriteBytes(path, damaged);
+    EXPECT_EXIT((void)CResourceModule::Load(path); _exit(0), ::testing::ExitedWithCode(0), "") << "copy " << copy;
+  }
+}
+
 }  // namespace
 }  // namespace qt40

@@ -212,6 +212,13 @@ TEST(SimDevice, GeneratedEngineeringAndRequestLog) {
   EXPECT_EQ(device.Requests(), (std::vector<std::string>{"B4,5,0", "31,4,1"}));
   device.ClearRequests();
   EXPECT_TRUE(device.Requests().empty());
+
+  // A device serving for long keeps only the most recent requests.
+  for (size_t i = 0; i < CSimDevice::kRequestHistory + 5; ++i) device.Execute("B4," + std::to_string(i % 100) + ",0");
+  const std::vector<std::string> kept = device.Requests();
+  ASSERT_EQ(kept.size(), CSimDevice::kRequestHistory);
+  EXPECT_EQ(kept.front(), "B4,5,0");
+  EXPECT_EQ(kept.back(), "B4," + std::to_string((CSimDevice::kRequestHistory + 4) % 100) + ",0");
 }
 
 }  // namespace
