@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include <wx/docview.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include "DocTestSupport.h"
 #include "app/DocManager.h"
@@ -361,6 +363,8 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   m_doc->SendMail();
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("TMPDIR");
+  // The tool runs on its own; the window does not wait for it.
+  for (int i = 0; i < 400 && !std::filesystem::exists(record + ".name"); ++i) wxMilliSleep(25);
 
   EXPECT_TRUE(Script().boxes.size() == 1u) << "only the upload's message";
   EXPECT_EQ(std::filesystem::path(ReadBytes(record + ".name")).filename(), "NEU.bdg");
@@ -372,6 +376,26 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   EXPECT_EQ(ReadBytes(ReadBytes(record + ".name")), ReadBytes(record)) << "the copy stays";
   EXPECT_TRUE(m_doc->IsModified());
   EXPECT_EQ(m_doc->GetTitle(), "NEU");
+}
+
+// A tool that fails after the hand-over is told once it has ended, from the
+// event queue.
+TEST_F(Document, SendTellsAToolThatFailsLater) {
+  Upload();
+  CTempFolder tool;
+  std::ofstream(tool.File("xdg-email")) << "#!/bin/sh\n/bin/sleep 0.2\nexit 4\n";
+  chmod(tool.File("xdg-email").c_str(), 0755);
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", tool.Path().c_str(), 1);
+  m_doc->SendMail();
+  setenv("PATH", oldPath.c_str(), 1);
+  const size_t boxes = Script().boxes.size();
+  for (int i = 0; i < 400 && Script().boxes.size() == boxes; ++i) {
+    wxMilliSleep(25);
+    wxTheApp->ProcessPendingEvents();
+  }
+  ASSERT_EQ(Script().boxes.size(), boxes + 1);
+  EXPECT_EQ(Script().boxes.back().text, "Send Mail failed to send message.");
 }
 
 }  // namespace
