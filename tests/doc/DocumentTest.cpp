@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,33 @@ TEST_F(Document, UnreachablePortHidesTheDeviceColumnOnlyForInfo) {
   m_doc->m_bDeviceInfoValid = 0;
   AnswerParameters(true, -1);
   m_doc->OnProjectDownload();
+  EXPECT_EQ(m_doc->m_bDeviceInfoValid, 1);
+  EXPECT_EQ(Script().messagePane, "Ready");
+}
+
+// A passing fault on the first request: the identity read fails and tells
+// so; the download is not started, since the type and password checks would
+// judge a device of zeros.
+TEST_F(Document, DownloadIsNotStartedWhenTheIdentityReadFails) {
+  Upload();
+  mu50::CServeOptions options = mu50::InProcessServeOptions();
+  const mu50::CServeOptions before = options;
+  options.fault = {mu50::FaultKind::NoAnswer, 1, 6, 1};
+  mu50::SetInProcessServeOptions(options);
+  mu50::InProcessDevice().ClearRequests();
+  Script().boxes.clear();
+  m_doc->m_bDeviceInfoValid = 0;
+  AnswerParameters(true);
+  m_doc->OnProjectDownload();
+  mu50::SetInProcessServeOptions(before);
+
+  EXPECT_FALSE(Script().boxes.empty()) << "the identity read tells why";
+  EXPECT_FALSE(HasBox("The engineering was downloaded successfully to device."));
+  const auto requests = mu50::InProcessDevice().Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const std::string& request) { return request.find('=') != std::string::npos; }),
+            0)
+      << "the device was written to";
   EXPECT_EQ(m_doc->m_bDeviceInfoValid, 1);
   EXPECT_EQ(Script().messagePane, "Ready");
 }
