@@ -15,6 +15,7 @@
 #include "app/ui/CommandIds.h"
 #include "app/ui/MenuBuilder.h"
 #include "app/ui/ResImage.h"
+#include "app/ui/TemplateForm.h"
 #include "app/ui/ToolBarBuilder.h"
 #include "document/QT40View.h"
 #include "platform/FrontEnd.h"
@@ -106,6 +107,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
   Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+  Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
 
   theLanguage.SetFrameHook(this);
   return true;
@@ -222,6 +224,24 @@ void CMainFrame::RebuildView() {
   manager->ActivateView(newView, true);
   Layout();
   if (auto* view = dynamic_cast<CQT40View*>(newView)) view->OnInitialUpdate();
+  RestoreFocus();
+}
+
+// A key goes to the window with the focus and from there up to the frame's
+// accelerator table; with no focused window in the frame (its view replaced,
+// or the frame disabled under a modal window) the function keys would do
+// nothing until the user clicks a control.
+void CMainFrame::RestoreFocus() {
+  for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent())
+    if (focus == this) return;
+  auto* view = dynamic_cast<CQT40View*>(GetDocumentManager() ? GetDocumentManager()->GetCurrentView() : nullptr);
+  if (view && view->Form()) view->Form()->SetFocus();
+  else SetFocus();
+}
+
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+  event.Skip();
+  if (event.GetActive()) CallAfter([this] { RestoreFocus(); });
 }
 
 void CMainFrame::OnLanguage(wxCommandEvent&) {
@@ -230,6 +250,7 @@ void CMainFrame::OnLanguage(wxCommandEvent&) {
   if (wasMaximized) Maximize(false);
   RebuildView();
   if (wasMaximized) Maximize(true);
+  RestoreFocus();
 }
 
 void CMainFrame::OnNextLanguage(wxCommandEvent&) {
