@@ -9,11 +9,14 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "app/MainFrame.h"
+#include "comm/Communication.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/WinStyles.h"
 #include "document/QT40Doc.h"
@@ -92,10 +95,17 @@ TEST(KeysAfterModal, FunctionKeysWorkAfterEveryModalWindow) {
     StopApp();
     GTEST_SKIP() << "simulated keys do not reach the window (no XTEST on this display)";
   }
+  bool languageListFocused = false;
   const CModalCase cases[] = {
       {"about box, OK", ID_APP_ABOUT, [](wxDialog& d) { Press(d, qt40::ui::kIdOk); }},
       {"parameters, Cancel", ID_UPLOAD, [](wxDialog& d) { Press(d, qt40::ui::kIdCancel); }},
-      {"language, OK", ID_EXTRAS_LANGUAGE, [](wxDialog& d) { Press(d, wxID_OK); }},
+      {"language, OK", ID_EXTRAS_LANGUAGE,
+       [&](wxDialog& d) {
+         // The arrow keys choose a language at once.
+         auto* list = dynamic_cast<wxListBox*>(wxWindow::FindFocus());
+         languageListFocused = list && list->GetSelection() == 0;
+         Press(d, wxID_OK);
+       }},
       {"language, Cancel", ID_EXTRAS_LANGUAGE, [](wxDialog& d) { Press(d, wxID_CANCEL); }},
       {"send", ID_FILE_SEND_MAIL, nullptr},
   };
@@ -114,7 +124,37 @@ TEST(KeysAfterModal, FunctionKeysWorkAfterEveryModalWindow) {
     PumpEvents();
     EXPECT_TRUE(F6OpensTheParameters()) << "after " << c.what;
   }
+  EXPECT_TRUE(languageListFocused) << "the language list starts without the focus";
   View()->GetDocument()->m_bProjectValid = 0;
+  StopApp();
+}
+
+// Enter in the parameters dialog presses OK wherever it has no use of its
+// own: on the closed port list it would open the list.
+TEST(KeysAfterModal, EnterOnThePortListPressesOk) {
+  StartApp({.settingsIni = "[Settings]\nComPort=9\nAddress=0\n"});
+  if (!F6OpensTheParameters()) {
+    StopApp();
+    GTEST_SKIP() << "simulated keys do not reach the window (no XTEST on this display)";
+  }
+  wxTimer fallback;
+  bool cancelled = false;
+  fallback.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+        cancelled = true;
+        Press(*dialog, qt40::ui::kIdCancel);
+      }
+  });
+  CModalWatcher watcher([&](wxDialog& dialog) {
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(IDC_ADDRESS))->ChangeValue("7");
+    dialog.FindWindow(IDC_PORT)->SetFocus();
+    wxUIActionSimulator().Char(WXK_RETURN);
+    fallback.StartOnce(3000);
+  });
+  SendCommand(ID_INFO);
+  EXPECT_FALSE(cancelled) << "Enter did not close the dialog";
+  EXPECT_EQ(theCommunication.Address, 7) << "the dialog did not end with OK";
   StopApp();
 }
 
