@@ -1,11 +1,14 @@
 #include "app/MainFrame.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "app/DocManager.h"
 #include "app/MainStatusBar.h"
@@ -143,18 +146,31 @@ void CMainFrame::OnCreateClient(const CCreateContext& context) { m_createContext
 void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
   m_bSizing = true;
   Layout();
+  // The client area as it really is, between the tool bar and the status bar
+  // the desktop has drawn: the frame grows or shrinks by what it lacks or has
+  // too much.
   const wxSize clientSize = client->GetSize();
-  wxSize frameSize = GetSize();
-  if (clientSize.x > formSize.x) frameSize.x -= clientSize.x - formSize.x;
-  if (clientSize.y > formSize.y) frameSize.y -= clientSize.y - formSize.y;
   if (!IsMaximized()) {
-    SetSize(frameSize);
+    SetSize(GetSize() + formSize - clientSize);
     Layout();
   }
   Centre(wxBOTH);
   m_bSizing = false;
   FixSize();
   UpdateTitle();
+  // A window manager may settle the frame's decorations only once it is
+  // shown, taking the difference from the client area: measured again then.
+  wxWeakRef<wxWindow> weakClient(client);
+  CallAfter([this, weakClient, formSize] {
+    if (!weakClient || IsMaximized() || IsIconized()) return;
+    const wxSize lack = formSize - weakClient->GetSize();
+    if (lack.x <= 0 && lack.y <= 0) return;
+    m_bSizing = true;
+    SetSize(GetSize() + wxSize(std::max(lack.x, 0), std::max(lack.y, 0)));
+    Layout();
+    m_bSizing = false;
+    FixSize();
+  });
 }
 
 void CMainFrame::FixSize() {
