@@ -1,9 +1,12 @@
 #include "app/ui/TemplateDialog.h"
 
+#include <vector>
+
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
 #include "app/ui/ControlBuilder.h"
+#include "app/ui/TemplateLayout.h"
 #include "app/ui/WinStyles.h"
 #include "platform/ResourceSource.h"
 
@@ -28,8 +31,9 @@ bool CTemplateDialog::Create(wxWindow* parent, const CDialogTemplate& dialog) {
     return false;
   // The controls measure their places in dialog units of the template's font.
   SetFont(TemplateFont(dialog));
-  for (const CDialogControl& control : dialog.controls) CreateControl(control);
-  SetClientSize(TemplateClientSize(this, dialog));
+  std::vector<wxWindow*> windows;
+  for (const CDialogControl& control : dialog.controls) windows.push_back(CreateControl(control));
+  SetClientSize(LayOutForDesktop(this, dialog, windows));
   // Ids 1 and 2 close the dialog; wx must not treat them as ordinary buttons.
   SetAffirmativeId(wxID_NONE);
   SetEscapeId(wxID_NONE);
