@@ -1,11 +1,14 @@
 #include "app/MainFrame.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "app/DocManager.h"
 #include "app/HelpBook.h"
@@ -16,6 +19,7 @@
 #include "app/ui/CommandIds.h"
 #include "app/ui/MenuBuilder.h"
 #include "app/ui/ResImage.h"
+#include "app/ui/TemplateForm.h"
 #include "app/ui/ToolBarBuilder.h"
 #include "document/QT40View.h"
 #include "platform/FrontEnd.h"
@@ -107,6 +111,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
   Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+  Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
 
   theLanguage.SetFrameHook(this);
   return true;
@@ -142,18 +147,31 @@ void CMainFrame::OnCreateClient(const CCreateContext& context) { m_createContext
 void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
   m_bSizing = true;
   Layout();
+  // The client area as it really is, between the tool bar and the status bar
+  // the desktop has drawn: the frame grows or shrinks by what it lacks or has
+  // too much.
   const wxSize clientSize = client->GetSize();
-  wxSize frameSize = GetSize();
-  if (clientSize.x > formSize.x) frameSize.x -= clientSize.x - formSize.x;
-  if (clientSize.y > formSize.y) frameSize.y -= clientSize.y - formSize.y;
   if (!IsMaximized()) {
-    SetSize(frameSize);
+    SetSize(GetSize() + formSize - clientSize);
     Layout();
   }
   Centre(wxBOTH);
   m_bSizing = false;
   FixSize();
   UpdateTitle();
+  // A window manager may settle the frame's decorations only once it is
+  // shown, taking the difference from the client area: measured again then.
+  wxWeakRef<wxWindow> weakClient(client);
+  CallAfter([this, weakClient, formSize] {
+    if (!weakClient || IsMaximized() || IsIconized()) return;
+    const wxSize lack = formSize - weakClient->GetSize();
+    if (lack.x <= 0 && lack.y <= 0) return;
+    m_bSizing = true;
+    SetSize(GetSize() + wxSize(std::max(lack.x, 0), std::max(lack.y, 0)));
+    Layout();
+    m_bSizing = false;
+    FixSize();
+  });
 }
 
 void CMainFrame::FixSize() {
@@ -223,6 +241,24 @@ void CMainFrame::RebuildView() {
   manager->ActivateView(newView, true);
   Layout();
   if (auto* view = dynamic_cast<CQT40View*>(newView)) view->OnInitialUpdate();
+  RestoreFocus();
+}
+
+// A key goes to the window with the focus and from there up to the frame's
+// accelerator table; with no focused window in the frame (its view replaced,
+// or the frame disabled under a modal window) the function keys would do
+// nothing until the user clicks a control.
+void CMainFrame::RestoreFocus() {
+  for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent())
+    if (focus == this) return;
+  auto* view = dynamic_cast<CQT40View*>(GetDocumentManager() ? GetDocumentManager()->GetCurrentView() : nullptr);
+  if (view && view->Form()) view->Form()->SetFocus();
+  else SetFocus();
+}
+
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+  event.Skip();
+  if (event.GetActive()) CallAfter([this] { RestoreFocus(); });
 }
 
 void CMainFrame::OnLanguage(wxCommandEvent&) {
@@ -231,6 +267,7 @@ void CMainFrame::OnLanguage(wxCommandEvent&) {
   if (wasMaximized) Maximize(false);
   RebuildView();
   if (wasMaximized) Maximize(true);
+  RestoreFocus();
 }
 
 void CMainFrame::OnNextLanguage(wxCommandEvent&) {

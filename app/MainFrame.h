@@ -55,6 +55,9 @@ public:
 
   // Rebuilds the view from the saved creation context (the language command).
   void RebuildView();
+  // Gives the keyboard focus back to the view when no window of the frame
+  // has it, so that the accelerators reach the frame again.
+  void RestoreFocus();
 
 private:
   void InstallMenuBar(wxMenuBar* bar);
@@ -76,6 +79,7 @@ private:
   void OnToolEnter(wxCommandEvent& event);
   void OnDropFiles(wxDropFilesEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnActivate(wxActivateEvent& event);
 
   CMainStatusBar* m_pStatusBar = nullptr;
   wxToolBar* m_pToolBar = nullptr;

@@ -1,6 +1,9 @@
 #include "app/WxFrontEnd.h"
 
+#include <chrono>
+
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -17,12 +20,40 @@ constexpr unsigned kButtonMask = 0x000F;
 constexpr unsigned kIconMask = 0x00F0;
 constexpr unsigned kDefaultButtonMask = 0x0F00;
 
-// Redraws the main window now and peeks at the queue without dispatching, so
-// that texts and bars show while a procedure keeps the thread busy.
+constexpr auto kYieldInterval = std::chrono::milliseconds(50);
+
+void RefuseClose(wxCloseEvent& event) {
+  if (event.CanVeto()) event.Veto();
+  else event.Skip();
+}
+
+// The status bar operations run inside a synchronous command. At most every
+// 50 ms they let the window system through: the whole main window repaints
+// (where a closed dialog was, too), size changes apply and the window
+// manager's ping is answered. Keys, clicks and queued commands wait until the
+// command has ended; a close request meanwhile is refused, and the idle
+// update stays off so that the progress bar is not blanked under the command.
 void RepaintMainWindow() {
   wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  if (top) top->Update();
-  if (wxTheApp) (void)wxTheApp->Pending();
+  if (!top) return;
+  static std::chrono::steady_clock::time_point s_lastYield;
+  static bool s_bYielding = false;
+  const auto now = std::chrono::steady_clock::now();
+  if (s_bYielding || now - s_lastYield < kYieldInterval) {
+    top->Update();
+    return;
+  }
+  s_bYielding = true;
+  const long updateInterval = wxUpdateUIEvent::GetUpdateInterval();
+  wxUpdateUIEvent::SetUpdateInterval(-1);
+  top->Bind(wxEVT_CLOSE_WINDOW, &RefuseClose);
+  top->Refresh();
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+  top->Update();
+  top->Unbind(wxEVT_CLOSE_WINDOW, &RefuseClose);
+  wxUpdateUIEvent::SetUpdateInterval(updateInterval);
+  s_lastYield = std::chrono::steady_clock::now();
+  s_bYielding = false;
 }
 }  // namespace
 

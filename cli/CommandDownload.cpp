@@ -8,6 +8,7 @@
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "project/DownloadCommand.h"
 #include "project/MU50.h"
 #include "project/ProcedureStatus.h"
 #include "resources/QT40Ids.h"
@@ -29,6 +30,34 @@ int DownloadExitStatus(int status, const CTerminalFrontEnd& frontEnd) {
   return ExitStatusFromProcedure(status);
 }
 
+class CDownloadFromFile final : public CDownloadCommand {
+public:
+  CDownloadFromFile(CMU50& mu50, CTerminalFrontEnd& frontEnd)
+      : CDownloadCommand(mu50), m_frontEnd(frontEnd) {}
+
+  int ExitStatus() const { return m_nExit; }
+
+protected:
+  void OnIdentityRead(int status) override {
+    m_nExit = ExitStatusFromProcedure(status);
+    if (status != PROC_OK) m_frontEnd.FinishProgress();
+  }
+  int RunDownload() override {
+    const int status = CDownloadCommand::RunDownload();
+    m_nExit = DownloadExitStatus(status, m_frontEnd);
+    return status;
+  }
+  void OnIdentityReread() override { m_frontEnd.FinishProgress(); }
+  void ShowSuccess(unsigned stringId) override {
+    m_frontEnd.MessageBox(ResText(stringId, "The engineering was downloaded successfully to device."),
+                          MB_OK | MB_ICONEXCLAMATION);
+  }
+
+private:
+  CTerminalFrontEnd& m_frontEnd;
+  int m_nExit = kExitOk;
+};
+
 }  // namespace
 
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
@@ -43,25 +72,11 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   if (int exit = LoadProjectForCommand(options.strFile, mu50, frontEnd); exit != 0) return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  // Without the device's identity the compatibility and password checks
-  // would judge a device of zeros; a script gets the real cause instead.
-  int status = mu50.ReadInfo();
-  int exit = ExitStatusFromProcedure(status);
-  if (status == PROC_OK) {
-    status = mu50.Download();
-    exit = DownloadExitStatus(status, frontEnd);
-    // The device's identity after the download, as the desktop shows it.
-    mu50.ReadInfo();
-  }
-  frontEnd.FinishProgress();
-  if (status != PROC_OK) {
+  CDownloadFromFile command(mu50, frontEnd);
+  if (command.Run() != PROC_OK) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
-    return SaveLinkSettings(link, theCommunication, exit, frontEnd);
+    return SaveLinkSettings(link, theCommunication, command.ExitStatus(), frontEnd);
   }
-  StatusSetPaneText(kMessagePane, " ");
-  StatusSetPaneText(kProgressPane, " ");
-  frontEnd.MessageBox(ResText(IDS_DOWNLOAD_OK, "The engineering was downloaded successfully to device."),
-                      MB_OK | MB_ICONEXCLAMATION);
   return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
 }
 

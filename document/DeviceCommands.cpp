@@ -8,6 +8,7 @@
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "project/DownloadCommand.h"
 #include "project/UploadCommand.h"
 #include "resources/QT40Ids.h"
 
@@ -20,11 +21,6 @@ bool AskParameters(wxWindow* parent, unsigned titleId, uint16_t iconId, int show
   dialog.IconId = iconId;
   dialog.ShowDownloadAddress = showDownloadAddress;
   return dialog.DoModal() == qt40::IDOK;
-}
-
-void ClearStatus() {
-  StatusSetPaneText(qt40::kMessagePane, " ");
-  StatusSetPaneText(qt40::kProgressPane, " ");
 }
 
 }  // namespace
@@ -56,25 +52,31 @@ private:
   CQT40Doc& m_doc;
 };
 
+// The document's part of the download command: the device column shows what
+// the identity read left, also when it failed (nothing is written then).
+class CQT40Doc::CDownloadSteps final : public CDownloadCommand {
+public:
+  explicit CDownloadSteps(CQT40Doc& doc) : CDownloadCommand(doc.m_MU50), m_doc(doc) {}
+
+protected:
+  void OnIdentityRead(int) override {
+    m_doc.m_bDeviceInfoValid = 1;
+    m_doc.RefreshViews();
+  }
+  int RunDownload() override {
+    wxBusyCursor wait;
+    return CDownloadCommand::RunDownload();
+  }
+  void OnIdentityReread() override { m_doc.m_bDeviceInfoValid = 1; }
+
+private:
+  CQT40Doc& m_doc;
+};
+
 void CQT40Doc::OnProjectDownload() {
   if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    // The device column shows what the download works against.
-    m_MU50.ReadInfo();
-    m_bDeviceInfoValid = 1;
-    RefreshViews();
-    int status = PROC_OK;
-    {
-      wxBusyCursor wait;
-      status = m_MU50.Download();
-    }
-    // The device's identity after the download.
-    m_MU50.ReadInfo();
-    m_bDeviceInfoValid = 1;
-    if (status == PROC_OK) {
-      ClearStatus();
-      qt40::MessageBoxId(IDS_DOWNLOAD_OK, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
-    }
+    CDownloadSteps(*this).Run();
   }
   RefreshViews();
   StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);

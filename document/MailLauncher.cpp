@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -15,9 +16,17 @@ namespace {
 constexpr int kToolNotFound = 3;        // no mail program configured
 constexpr int kShellNotFound = 127;
 
+unsigned OutcomeOfStatus(int status) {
+  if (!WIFEXITED(status)) return IDS_MAIL_SEND_FAILED;
+  const int code = WEXITSTATUS(status);
+  if (code == 0) return 0;
+  if (code == kToolNotFound || code == kShellNotFound) return IDS_MAIL_LOAD_FAILED;
+  return IDS_MAIL_SEND_FAILED;
+}
+
 }  // namespace
 
-unsigned LaunchMailTool(const std::string& attachment) {
+unsigned StartMailTool(const std::string& attachment, MailToolEnded onEnded) {
   std::string tool = "xdg-email";
   std::string option = "--attach";
   std::string file = attachment;
@@ -28,13 +37,17 @@ unsigned LaunchMailTool(const std::string& attachment) {
   if (err == ENOENT || err == EACCES) return IDS_MAIL_LOAD_FAILED;
   if (err != 0) return IDS_MAIL_SEND_FAILED;
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return IDS_MAIL_SEND_FAILED;
-  }
-  if (!WIFEXITED(status)) return IDS_MAIL_SEND_FAILED;
-  const int code = WEXITSTATUS(status);
-  if (code == 0) return 0;
-  if (code == kToolNotFound || code == kShellNotFound) return IDS_MAIL_LOAD_FAILED;
-  return IDS_MAIL_SEND_FAILED;
+  std::thread([pid, onEnded = std::move(onEnded)] {
+    int status = 0;
+    unsigned outcome = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        outcome = IDS_MAIL_SEND_FAILED;
+        break;
+      }
+    }
+    if (outcome == 0) outcome = OutcomeOfStatus(status);
+    if (onEnded) onEnded(outcome);
+  }).detach();
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -61,6 +62,34 @@ bool IsReadOnly(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A mail tool that failed after it started is told on the user-interface
+// thread, as a thread event: a status bar operation that lets paint events
+// through during a transfer leaves those for later.
+int MailOutcomeEventId() {
+  static const int id = wxWindow::NewControlId();
+  return id;
+}
+
+void PostMailOutcome(unsigned outcome) {
+  wxAppConsole* app = wxTheApp;
+  if (outcome == 0 || !app) return;
+  auto* event = new wxThreadEvent(wxEVT_THREAD, MailOutcomeEventId());
+  event->SetInt(static_cast<int>(outcome));
+  wxQueueEvent(app, event);
+}
+
+void ListenForMailOutcome() {
+  static wxAppConsole* s_pListening = nullptr;
+  if (!wxTheApp || s_pListening == wxTheApp) return;
+  s_pListening = wxTheApp;
+  wxTheApp->Bind(
+      wxEVT_THREAD,
+      [](wxThreadEvent& event) {
+        qt40::MessageBoxId(static_cast<unsigned>(event.GetInt()), qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+      },
+      MailOutcomeEventId());
 }
 
 }  // namespace
@@ -227,23 +256,21 @@ bool CQT40Doc::WriteTo(const wxString& path, bool addToRecent) {
 
 void CQT40Doc::SendMail() {
   CMailAttachment attachment;
-  const unsigned failure =
-      attachment.Prepare(PathName(), GetTitle().utf8_string(), IsModified(), m_MU50);
-  if (failure != 0) {
+  if (const unsigned failure =
+          attachment.Prepare(PathName(), GetTitle().utf8_string(), IsModified(), m_MU50);
+      failure != 0) {
     ReportFileFailure(failure, attachment.Path());
     return;
   }
-  unsigned result = 0;
-  {
-    // The user must not change the document while the mail program has it.
-    wxWindowDisabler disabler;
-    result = LaunchMailTool(attachment.Path());
-  }
-  if (result == 0) {
+  // The mail program reads the attachment whenever it likes, so the copy
+  // stays (a later Send clears it once stale); the window goes on meanwhile.
+  ListenForMailOutcome();
+  const unsigned failure = StartMailTool(attachment.Path(), PostMailOutcome);
+  if (failure == 0) {
     attachment.Keep();
     return;
   }
-  qt40::MessageBoxId(result, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+  qt40::MessageBoxId(failure, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
 }
 
 wxString CQT40Doc::AskFileName(bool forSave, const wxString& proposed, wxWindow* parent) {

@@ -70,6 +70,7 @@ protected:
 private:
   // The document's steps of the upload command.
   class CUploadSteps;
+  class CDownloadSteps;
 
   void SaveCommand();
   void SaveAsCommand();

@@ -132,6 +132,11 @@ extern "C" int LanguageSelectDialog(void*, void* parentWindow, int* index, int m
   sizer->Add(dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
   dialog.SetSizerAndFit(sizer);
   list->Bind(wxEVT_LISTBOX_DCLICK, [&dialog](wxCommandEvent&) { dialog.EndModal(wxID_OK); });
+  // The arrow keys choose at once: the list has the focus, not OK.
+  dialog.Bind(wxEVT_INIT_DIALOG, [list](wxInitDialogEvent& event) {
+    event.Skip();
+    list->SetFocus();
+  });
   dialog.CentreOnParent();
 
   if (dialog.ShowModal() != wxID_OK) return 0;

@@ -126,16 +126,4 @@ wxWindow* BuildControl(wxWindow* parent, const CDialogControl& c) {
   return window;
 }
 
-int BuildControls(wxWindow* parent, const CDialogTemplate& dialog) {
-  parent->SetFont(TemplateFont(dialog));
-  int count = 0;
-  for (const CDialogControl& control : dialog.controls)
-    if (BuildControl(parent, control)) ++count;
-  return count;
-}
-
-wxSize TemplateClientSize(wxWindow* window, const CDialogTemplate& dialog) {
-  return window->ConvertDialogToPixels(wxSize(dialog.cx, dialog.cy));
-}
-
 }  // namespace qt40::ui

@@ -25,11 +25,4 @@ wxFont TemplateFont(const CDialogTemplate& dialog);
 // Creates one control as a child of parent; nullptr for an unknown class.
 wxWindow* BuildControl(wxWindow* parent, const CDialogControl& control);
 
-// Sets parent's font from the template and creates every control in
-// template order (which is the tab order). Returns the number created.
-int BuildControls(wxWindow* parent, const CDialogTemplate& dialog);
-
-// Pixel size of the template's client area for a window carrying its font.
-wxSize TemplateClientSize(wxWindow* window, const CDialogTemplate& dialog);
-
 }  // namespace qt40::ui

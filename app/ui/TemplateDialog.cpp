@@ -1,6 +1,12 @@
 #include "app/ui/TemplateDialog.h"
 
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
 #include "app/ui/ControlBuilder.h"
+#include "app/ui/TemplateLayout.h"
 #include "app/ui/WinStyles.h"
 #include "platform/ResourceSource.h"
 
@@ -25,8 +31,9 @@ bool CTemplateDialog::Create(wxWindow* parent, const CDialogTemplate& dialog) {
     return false;
   // The controls measure their places in dialog units of the template's font.
   SetFont(TemplateFont(dialog));
-  for (const CDialogControl& control : dialog.controls) CreateControl(control);
-  SetClientSize(TemplateClientSize(this, dialog));
+  std::vector<wxWindow*> windows;
+  for (const CDialogControl& control : dialog.controls) windows.push_back(CreateControl(control));
+  SetClientSize(LayOutForDesktop(this, dialog, windows));
   // Ids 1 and 2 close the dialog; wx must not treat them as ordinary buttons.
   SetAffirmativeId(wxID_NONE);
   SetEscapeId(wxID_NONE);
@@ -85,11 +92,29 @@ void CTemplateDialog::OnButton(wxCommandEvent& event) {
   else OnCancel();
 }
 
+// Enter presses the default button from every control that has no use for
+// it of its own: a drop-down list would open, a check box or a text field
+// would do nothing. A button takes it as its own click, a multi-line field as
+// a line break.
+bool CTemplateDialog::PressDefaultButton() {
+  wxWindow* focus = FindFocus();
+  if (dynamic_cast<wxButton*>(focus)) return false;
+  if (auto* text = dynamic_cast<wxTextCtrl*>(focus); text && text->IsMultiLine()) return false;
+  auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+  if (!button || !button->IsShownOnScreen() || !button->IsEnabled()) return false;
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+  return true;
+}
+
 void CTemplateDialog::OnCharHook(wxKeyEvent& event) {
   if (event.GetKeyCode() == WXK_ESCAPE) {
     OnCancel();
     return;
   }
+  const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+  if (enter && !event.HasAnyModifiers() && PressDefaultButton()) return;
   event.Skip();
 }
 

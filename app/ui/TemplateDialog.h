@@ -55,6 +55,8 @@ private:
   void OnInitDialogEvent(wxInitDialogEvent& event);
   void OnButton(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // True when Enter went to the default button.
+  bool PressDefaultButton();
   void OnClose(wxCloseEvent& event);
 
   unsigned m_nTemplateId = 0;

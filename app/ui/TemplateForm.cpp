@@ -1,6 +1,9 @@
 #include "app/ui/TemplateForm.h"
 
+#include <vector>
+
 #include "app/ui/ControlBuilder.h"
+#include "app/ui/TemplateLayout.h"
 #include "platform/ResourceSource.h"
 
 namespace qt40::ui {
@@ -15,8 +18,10 @@ bool CTemplateForm::Create(wxWindow* parent, unsigned templateId) {
 bool CTemplateForm::Create(wxWindow* parent, const CDialogTemplate& dialog) {
   if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL))
     return false;
-  BuildControls(this, dialog);
-  m_formSize = TemplateClientSize(this, dialog);
+  SetFont(TemplateFont(dialog));
+  std::vector<wxWindow*> windows;
+  for (const CDialogControl& control : dialog.controls) windows.push_back(BuildControl(this, control));
+  m_formSize = LayOutForDesktop(this, dialog, windows);
   SetMinClientSize(wxSize(0, 0));
   return true;
 }

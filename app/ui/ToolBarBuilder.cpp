@@ -1,9 +1,26 @@
 #include "app/ui/ToolBarBuilder.h"
 
+#include <wx/image.h>
+
 #include "app/ui/CommandIds.h"
 #include "platform/ResourceSource.h"
 
 namespace qt40::ui {
+namespace {
+
+// The pictures are painted on the classic button face, light grey: that
+// colour is the button itself and shows the theme's button through it.
+wxImage WithoutButtonFace(wxImage image) {
+  if (!image.HasAlpha()) image.InitAlpha();
+  const unsigned char* rgb = image.GetData();
+  unsigned char* alpha = image.GetAlpha();
+  const size_t pixels = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+  for (size_t i = 0; i < pixels; ++i)
+    if (rgb[i * 3] == 0xC0 && rgb[i * 3 + 1] == 0xC0 && rgb[i * 3 + 2] == 0xC0) alpha[i] = 0;
+  return image;
+}
+
+}  // namespace
 
 std::pair<std::string, std::string> SplitCommandString(const std::string& text) {
   const size_t newline = text.find('\n');
@@ -21,13 +38,14 @@ bool FillToolBar(wxToolBar* bar, const CToolBarTemplate& layout, const wxBitmap&
   if (static_cast<size_t>(strip.GetWidth()) < buttons * width || strip.GetHeight() < height)
     return false;
   bar->SetToolBitmapSize(wxSize(width, height));
+  const wxBitmap faceless(WithoutButtonFace(strip.ConvertToImage()));
   int image = 0;
   for (uint16_t id : layout.ids) {
     if (id == 0) {
       bar->AddSeparator();
       continue;
     }
-    wxBitmap button = strip.GetSubBitmap(wxRect(image * width, 0, width, height));
+    wxBitmap button = faceless.GetSubBitmap(wxRect(image * width, 0, width, height));
     bar->AddTool(WxCommandId(id), wxString(), button);
     ++image;
   }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <string_view>
 #include <unistd.h>
 
 #include <wx/fileconf.h>
@@ -23,24 +22,20 @@ std::map<uint32_t, std::string>& PathOverrides() {
   return paths;
 }
 
-// The settings store's file: "$XDG_CONFIG_HOME/Orvanto GmbH/<program>.ini",
-// ~/.config when the variable is unset.
+// The desktop program's settings file, which holds the one port map that
+// the program and the command-line tool share:
+// "$XDG_CONFIG_HOME/Orvanto GmbH/QT40_new.ini", ~/.config when the variable
+// is unset or relative (the XDG rules make a relative value invalid).
 std::string SettingsFilePath() {
   std::string folder;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
     folder = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     folder = std::string(home) + "/.config";
   } else {
     return {};
   }
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  std::string_view name(exe, static_cast<size_t>(n));
-  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return folder + "/Orvanto GmbH/" + std::string(name) + ".ini";
+  return folder + "/Orvanto GmbH/QT40_new.ini";
 }
 
 std::string ConfiguredComPath(uint32_t port) {

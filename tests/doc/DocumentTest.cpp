@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <wx/docview.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include "DocTestSupport.h"
 #include "app/DocManager.h"
@@ -242,6 +245,33 @@ TEST_F(Document, UnreachablePortHidesTheDeviceColumnOnlyForInfo) {
   EXPECT_EQ(Script().messagePane, "Ready");
 }
 
+// A passing fault on the first request: the identity read fails and tells
+// so; the download is not started, since the type and password checks would
+// judge a device of zeros.
+TEST_F(Document, DownloadIsNotStartedWhenTheIdentityReadFails) {
+  Upload();
+  mu50::CServeOptions options = mu50::InProcessServeOptions();
+  const mu50::CServeOptions before = options;
+  options.fault = {mu50::FaultKind::NoAnswer, 1, 6, 1};
+  mu50::SetInProcessServeOptions(options);
+  mu50::InProcessDevice().ClearRequests();
+  Script().boxes.clear();
+  m_doc->m_bDeviceInfoValid = 0;
+  AnswerParameters(true);
+  m_doc->OnProjectDownload();
+  mu50::SetInProcessServeOptions(before);
+
+  EXPECT_FALSE(Script().boxes.empty()) << "the identity read tells why";
+  EXPECT_FALSE(HasBox("The engineering was downloaded successfully to device."));
+  const auto requests = mu50::InProcessDevice().Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const std::string& request) { return request.find('=') != std::string::npos; }),
+            0)
+      << "the device was written to";
+  EXPECT_EQ(m_doc->m_bDeviceInfoValid, 1);
+  EXPECT_EQ(Script().messagePane, "Ready");
+}
+
 TEST_F(Document, OpenFailuresAndTheEmptyFile) {
   Upload();
   const std::string good = m_folder.File("good.bdg");
@@ -361,6 +391,8 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   m_doc->SendMail();
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("TMPDIR");
+  // The tool runs on its own; the window does not wait for it.
+  for (int i = 0; i < 400 && !std::filesystem::exists(record + ".name"); ++i) wxMilliSleep(25);
 
   EXPECT_TRUE(Script().boxes.size() == 1u) << "only the upload's message";
   EXPECT_EQ(std::filesystem::path(ReadBytes(record + ".name")).filename(), "NEU.bdg");
@@ -372,6 +404,26 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   EXPECT_EQ(ReadBytes(ReadBytes(record + ".name")), ReadBytes(record)) << "the copy stays";
   EXPECT_TRUE(m_doc->IsModified());
   EXPECT_EQ(m_doc->GetTitle(), "NEU");
+}
+
+// A tool that fails after the hand-over is told once it has ended, from the
+// event queue.
+TEST_F(Document, SendTellsAToolThatFailsLater) {
+  Upload();
+  CTempFolder tool;
+  std::ofstream(tool.File("xdg-email")) << "#!/bin/sh\n/bin/sleep 0.2\nexit 4\n";
+  chmod(tool.File("xdg-email").c_str(), 0755);
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", tool.Path().c_str(), 1);
+  m_doc->SendMail();
+  setenv("PATH", oldPath.c_str(), 1);
+  const size_t boxes = Script().boxes.size();
+  for (int i = 0; i < 400 && Script().boxes.size() == boxes; ++i) {
+    wxMilliSleep(25);
+    wxTheApp->ProcessPendingEvents();
+  }
+  ASSERT_EQ(Script().boxes.size(), boxes + 1);
+  EXPECT_EQ(Script().boxes.back().text, "Send Mail failed to send message.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "DocTestSupport.h"
@@ -23,6 +24,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using qt40test::ReadText;
+
+// Starts the tool and waits for the outcome its reaping thread tells.
+unsigned RunMailTool(const std::string& attachment) {
+  std::promise<unsigned> ended;
+  std::future<unsigned> outcome = ended.get_future();
+  const unsigned started =
+      StartMailTool(attachment, [&ended](unsigned result) { ended.set_value(result); });
+  if (started != 0) return started;
+  return outcome.get();
+}
 
 // PATH holds only a folder with a stand-in mail tool for the test's life.
 class CMailToolOnPath {
@@ -135,21 +146,34 @@ TEST(Mail, ToolIsGivenTheAttachmentAndItsOutcomeIsTold) {
   {
     CTempFolder out;
     CMailToolOnPath tool("printf '%s\\n' \"$@\" > '" + out.File("args") + "'\n");
-    EXPECT_EQ(LaunchMailTool("/tmp/a b.bdg"), 0u);
+    EXPECT_EQ(RunMailTool("/tmp/a b.bdg"), 0u);
     EXPECT_EQ(ReadText(out.File("args")), "--attach\n/tmp/a b.bdg\n");
   }
   {
     CMailToolOnPath tool("exit 4\n");  // the tool ran and failed
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_SEND_FAILED);
+    EXPECT_EQ(RunMailTool("/tmp/x.bdg"), IDS_MAIL_SEND_FAILED);
   }
   {
     CMailToolOnPath tool("exit 3\n");  // no mail program on this desktop
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
+    EXPECT_EQ(RunMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
   }
   {
     CMailToolOnPath tool("");  // no tool at all
-    EXPECT_EQ(LaunchMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
+    EXPECT_EQ(RunMailTool("/tmp/x.bdg"), IDS_MAIL_LOAD_FAILED);
   }
+}
+
+// The mail program may run for as long as the user writes the mail: the
+// hand-over returns while the tool still runs, and its end is told later.
+TEST(Mail, HandOverReturnsWhileTheToolStillRuns) {
+  CTempFolder out;
+  CMailToolOnPath tool("while [ ! -e '" + out.File("go") + "' ]; do /bin/sleep 0.05; done\nexit 4\n");
+  std::promise<unsigned> ended;
+  std::future<unsigned> outcome = ended.get_future();
+  ASSERT_EQ(StartMailTool("/tmp/x.bdg", [&ended](unsigned result) { ended.set_value(result); }), 0u);
+  EXPECT_EQ(outcome.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  std::ofstream(out.File("go")) << "";
+  EXPECT_EQ(outcome.get(), IDS_MAIL_SEND_FAILED);
 }
 
 }  // namespace

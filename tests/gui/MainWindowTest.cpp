@@ -87,6 +87,22 @@ TEST(MainWindow, FirstStartShowsAnEmptyProject) {
   EXPECT_EQ(tools->GetToolShortHelp(qt40::ui::WxCommandId(32774)), "Upload");
   EXPECT_EQ(tools->GetToolLongHelp(qt40::ui::WxCommandId(32774)), "Upload active project from device");
   EXPECT_EQ(tools->GetToolBitmapSize(), wxSize(23, 23));
+  // The light grey button face of the pictures is the theme's button.
+  for (size_t i = 0; i < std::size(order); ++i) {
+    if (order[i] < 0) continue;
+    const wxImage picture = tools->GetToolByPos(static_cast<int>(i))->GetNormalBitmap().ConvertToImage();
+    ASSERT_TRUE(picture.HasAlpha()) << order[i];
+    int transparent = 0;
+    int opaqueFace = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      for (int x = 0; x < picture.GetWidth(); ++x) {
+        if (picture.GetAlpha(x, y) == 0) ++transparent;
+        else if (picture.GetRed(x, y) == 0xC0 && picture.GetGreen(x, y) == 0xC0 && picture.GetBlue(x, y) == 0xC0)
+          ++opaqueFace;
+      }
+    EXPECT_GT(transparent, 0) << order[i];
+    EXPECT_EQ(opaqueFace, 0) << order[i];
+  }
 
   EXPECT_TRUE(SaveScreenshot(frame, "main_window"));
   StopApp();

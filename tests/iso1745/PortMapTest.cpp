@@ -19,15 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ProgramBaseName() {
-  fs::path exe = fs::read_symlink("/proc/self/exe");
-  return exe.stem().string();
-}
-
 TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
   fs::path home = fs::temp_directory_path() / ("qt40-portmap-" + std::to_string(getpid()));
   fs::create_directories(home / "Orvanto GmbH");
-  std::ofstream(home / "Orvanto GmbH" / (ProgramBaseName() + ".ini"))
+  // The desktop program's file, whichever program reads the map.
+  std::ofstream(home / "Orvanto GmbH" / "QT40_new.ini")
       << "[Settings]\nComPort=1\n[Ports]\nCOM2=/dev/ttyUSB7\nCOM8= /dev/serial/by-id/x \n";
   const char* old = std::getenv("XDG_CONFIG_HOME");
   std::string saved = old ? old : "";
@@ -61,6 +57,16 @@ TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
   qt40::SetPortPath(9, "");
   EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/dev/ttyUSB7");
   EXPECT_TRUE(qt40::ResolvePort(9)->provided);
+
+  // A relative XDG_CONFIG_HOME is invalid: the map comes from ~/.config.
+  setenv("XDG_CONFIG_HOME", "relative/folder", 1);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  fs::create_directories(home / "h" / ".config" / "Orvanto GmbH");
+  std::ofstream(home / "h" / ".config" / "Orvanto GmbH" / "QT40_new.ini") << "[Ports]\nCOM1=/dev/ttyACM3\n";
+  setenv("HOME", (home / "h").c_str(), 1);
+  EXPECT_EQ(qt40::ComPortDevicePath(0), std::optional<std::string>("/dev/ttyACM3"));
+  setenv("HOME", savedHome.c_str(), 1);
 
   if (old)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -1,0 +1,32 @@
+#pragma once
+// The download command as every front end runs it: the device's identity,
+// the download against it, the identity again, the status bar cleared and
+// the success message. Without an identity nothing is written: the
+// compatibility and password checks would judge a device of zeros. A front
+// end adds its own steps (views, wait cursor, exit statuses) through the
+// hooks.
+
+class CMU50;
+
+class CDownloadCommand {
+public:
+  explicit CDownloadCommand(CMU50& mu50) : m_mu50(mu50) {}
+  virtual ~CDownloadCommand() = default;
+
+  // PROC_OK, or the status of the identity read or the download that failed
+  // (each has shown its own messages; the status bar is left as it ended).
+  int Run();
+
+protected:
+  // The first identity read ended with status; the download follows only
+  // when it succeeded.
+  virtual void OnIdentityRead(int /*status*/) {}
+  // Runs the download itself.
+  virtual int RunDownload();
+  // The identity was read again after the download, whatever its outcome.
+  virtual void OnIdentityReread() {}
+  // Shows the success message of the given string id.
+  virtual void ShowSuccess(unsigned stringId);
+
+  CMU50& m_mu50;
+};
