@@ -105,15 +105,17 @@ TEST(PacedLine, ModbusKeepsTheSilenceBetweenFrames) {
   std::vector<uint8_t> request = {1, 3, 0xFF, 0x00, 0x00, 0x01};
   qt40::AppendRtuCrc(request);
   int pieces = 0;
+  // Timed from the first request, so that a late wake-up of this test can
+  // only lengthen what is measured: two exchanges and, between them, 3.5
+  // quiet characters after the first answer before the next request goes.
+  const auto start = Clock::now();
   line.Send(request);
   ASSERT_EQ(line.Receive(5, pieces).size(), 5u);
-  // The next request goes at once; on the wire it waits for 3.5 quiet
-  // characters after the answer, and the answer for the same after it.
-  const auto start = Clock::now();
   line.Send(request);
   ASSERT_EQ(line.Receive(5, pieces).size(), 5u);
   EXPECT_EQ(pieces, 1);
   const double charMs = CharMs(11);  // 8E1
   const double turnaround = std::max<double>(kTurnaroundMs, 3.5 * charMs);
-  EXPECT_GE(Ms(Clock::now() - start), 3.5 * charMs + (request.size() + 5) * charMs + turnaround - 0.1);
+  const double exchange = (request.size() + 5) * charMs + turnaround;
+  EXPECT_GE(Ms(Clock::now() - start), 2 * exchange + 3.5 * charMs - 0.1);
 }
