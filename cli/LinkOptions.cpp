@@ -39,8 +39,9 @@ CLineReservation& LineReservation() {
 
 void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
   command.add_option("--port", options.strPort,
-                     "COM1 ... COM8, SIM (the built-in simulated device) or a device path "
-                     "such as /dev/ttyUSB0; default: the port the desktop program stored");
+                     "COM1 ... COM8, SIM (the built-in simulated device), a device path such as "
+                     "/dev/ttyUSB0 or a line server's address tcp://HOST:PORT; default: the port the "
+                     "desktop program stored");
   command.add_option("--protocol", options.strProtocol, "iso1745 or modbus; default: the stored protocol")
       ->check(CLI::IsMember({"iso1745", "modbus"}, CLI::ignore_case));
   command.add_option("--baud", options.nBaud, "2400, 4800, 9600 or 19200; default: the stored speed")
@@ -102,7 +103,8 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   // simulated device answers like a real one and would report success.
   if (!portStored && options.strPort.empty()) {
     error = "No port given and none stored: name one with --port (COM1 ... COM8, a device path "
-            "such as /dev/ttyUSB0, or SIM for the built-in simulated device).";
+            "such as /dev/ttyUSB0, a line server's address tcp://HOST:PORT, or SIM for the built-in "
+            "simulated device).";
     return kExitUsage;
   }
 
@@ -110,7 +112,8 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (!options.strPort.empty()) {
     CPortChoice choice;
     if (!ParsePortText(options.strPort, choice)) {
-      error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM or a device path.";
+      error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
+              "tcp://HOST:PORT.";
       return kExitUsage;
     }
     communication.ComPort = choice.nPort;
