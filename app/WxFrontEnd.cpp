@@ -4,10 +4,10 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/msgdlg.h>
 #include <wx/settings.h>
 
 #include "app/MainStatusBar.h"
+#include "app/MessageDialog.h"
 #include "app/ProgressBar.h"
 #include "document/Login.h"
 #include "platform/ResourceSource.h"
@@ -109,8 +109,8 @@ int CWxFrontEnd::MessageBox(const std::string& text, unsigned style) {
   if (preferred == IDNO) wxStyle |= wxNO_DEFAULT;
   if (preferred == IDCANCEL) wxStyle |= wxCANCEL_DEFAULT;
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  wxMessageDialog dialog(parent, wxString::FromUTF8(text.c_str()),
-                         wxString::FromUTF8(LoadResString(IDS_APP_TITLE).c_str()), wxStyle);
+  CMessageDialog dialog(parent, wxString::FromUTF8(text.c_str()),
+                        wxString::FromUTF8(LoadResString(IDS_APP_TITLE).c_str()), wxStyle);
   switch (dialog.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop program's front end: message boxes as wx message dialogs, the
-// status bar operations on the main window's status bar.
+// The desktop program's front end: message boxes as the program's message
+// dialog (the theme's icon beside the text), the status bar operations on the
+// main window's status bar.
 //
 // Tests answer the message boxes from a script instead of showing them: while
 // a script is active every box is recorded and answered with the next scripted
