@@ -57,6 +57,8 @@ COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
     : m_comm(communication) {
   if (!Create(parent, IDD_OPTION_COM)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
+  // The closed list is narrower than a device path: the tip shows it whole.
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowPortTip(); }, IDC_PORT);
   // Both labels lie on the same spot; the field always takes the device address.
   if (wxWindow* ipLabel = FindWindow(IDC_IPADDRESS_LABEL)) ipLabel->Hide();
 }
@@ -147,6 +149,11 @@ void COptionCom::FillPortList() {
   }
   m_pPort->SetDropHeight(0);
   m_pPort->SelectByValue(m_comm.ComPort, 0);
+  ShowPortTip();
+}
+
+void COptionCom::ShowPortTip() {
+  if (m_pPort) m_pPort->SetToolTip(m_pPort->GetStringSelection());
 }
 
 // A chosen serial port without a COM number gets one: the first free COM
@@ -173,6 +180,7 @@ bool COptionCom::TakeChosenPort() {
     store.SetProfileString("Ports", "COM" + std::to_string(port + 1), path);
   FillPortList();
   m_pPort->SelectByValue(port, 0);
+  ShowPortTip();
   return true;
 }
 

@@ -43,6 +43,7 @@ private:
   void SetBitsFromComType();
   void FillLists();
   void FillPortList();
+  void ShowPortTip();
   bool TakeChosenPort();
 
   CCommunication& m_comm;

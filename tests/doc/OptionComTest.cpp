@@ -250,6 +250,7 @@ TEST_F(OptionComPorts, ComEntriesShowTheirDeviceAndKeepTheirValues) {
   std::vector<int> seen;
   Show(62354, 140, 0, [&](wxWindow* dialog) {
     CStringComboBox* list = static_cast<COptionCom*>(dialog)->PortList();
+    SaveScreenshot(dialog, "communication_parameters_ports");
     ASSERT_GE(list->GetCount(), values.size());
     EXPECT_EQ(list->GetString(0), "COM1  " + m_strPty);
     EXPECT_EQ(list->GetString(1), wxString::FromUTF8("COM2  /nonexistent/ttyGone  \u2717"));
@@ -263,7 +264,7 @@ TEST_F(OptionComPorts, ComEntriesShowTheirDeviceAndKeepTheirValues) {
       Choose(dialog, 1016, static_cast<int>(i));
       seen.push_back(list->GetSelectedValue());
     }
-    SaveScreenshot(dialog, "communication_parameters_ports");
+    EXPECT_EQ(list->GetToolTipText(), "SIM/MU50") << "the tip follows the choice";
     Choose(dialog, 1016, 0);
     Click(dialog, 1);
   });
