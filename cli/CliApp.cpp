@@ -48,6 +48,7 @@ int RunCli(int argc, char** argv) {
   CDownloadOptions download;
   CShowOptions show;
   CDiffCommandOptions diff;
+  CPortsOptions ports;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
@@ -77,7 +78,10 @@ int RunCli(int argc, char** argv) {
   df->add_option("B", diff.strFileB, "the second project file")->required();
   df->add_flag("--reveal-password", diff.bRevealPassword, "show both passwords when they differ");
 
-  for (CLI::App* command : {info, up, down, sh, df}) command->footer(ExitStatusHelp());
+  CLI::App* po = app.add_subcommand("ports", "List COM1 to COM8 with their devices, then the other serial ports found");
+  po->add_flag("--json", ports.bJson, "print JSON instead of text");
+
+  for (CLI::App* command : {info, up, down, sh, df, po}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -99,6 +103,7 @@ int RunCli(int argc, char** argv) {
   if (down->parsed()) return RunDownloadCommand(link, download, frontEnd);
   if (sh->parsed()) return RunShowCommand(show, frontEnd);
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
+  if (po->parsed()) return RunPortsCommand(ports, frontEnd);
   return kExitUsage;
 }
 

@@ -34,11 +34,17 @@ struct CDiffCommandOptions {
   bool bRevealPassword = false;
 };
 
+struct CPortsOptions {
+  bool bJson = false;
+};
+
 int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd);
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd);
 int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd);
+// COM1..COM8 with their devices, then the serial ports no COM number reaches.
+int RunPortsCommand(const CPortsOptions& options, CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

@@ -1,5 +1,7 @@
 #include "comm/gui/OptionCom.h"
 
+#include <cstdint>
+
 #include <wx/checkbox.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -9,8 +11,10 @@
 #include "comm/Communication.h"
 #include "comm/gui/DialogInt.h"
 #include "comm/gui/StringComboBox.h"
+#include "drivers/link/PortMap.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
+#include "platform/SettingsStore.h"
 #include "resources/QT40Ids.h"
 
 namespace {
@@ -37,6 +41,12 @@ constexpr struct {
   unsigned stringId;
 } kProtocols[] = {{0, IDS_PROTOCOL_ISO1745}, {1, IDS_PROTOCOL_MODBUS}};
 
+// Values of the entries for serial ports without a COM number: above every
+// port number the channel knows, never stored as ComPort.
+constexpr int kFoundPortValue = 1000;
+// Beside a COM entry whose device is not there.
+constexpr const char* kMissingMark = "  \u2717";
+
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 }  // namespace
@@ -47,6 +57,8 @@ COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
     : m_comm(communication) {
   if (!Create(parent, IDD_OPTION_COM)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
+  // The closed list is narrower than a device path: the tip shows it whole.
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowPortTip(); }, IDC_PORT);
   // Both labels lie on the same spot; the field always takes the device address.
   if (wxWindow* ipLabel = FindWindow(IDC_IPADDRESS_LABEL)) ipLabel->Hide();
 }
@@ -99,12 +111,7 @@ void COptionCom::OnInitDialog() {
 }
 
 void COptionCom::FillLists() {
-  if (m_pPort) {
-    m_pPort->Clear();
-    for (const auto& port : kPorts) m_pPort->AddItem(port.value, port.stringId);
-    m_pPort->SetDropHeight(0);
-    m_pPort->SelectByValue(m_comm.ComPort, 0);
-  }
+  FillPortList();
   if (m_pSpeed) {
     m_pSpeed->Clear();
     for (const auto& speed : kSpeeds) m_pSpeed->AddItem(speed.value, speed.stringId);
@@ -117,6 +124,64 @@ void COptionCom::FillLists() {
     m_pProtocol->SetDropHeight(0);
     m_pProtocol->SelectByValue(m_comm.ComType, 0);
   }
+}
+
+void COptionCom::FillPortList() {
+  if (!m_pPort) return;
+  m_pPort->Clear();
+  const std::vector<qt40::CComPortState> coms = qt40::ListComPorts();
+  for (const auto& port : kPorts) {
+    const int index = m_pPort->AddItem(port.value, port.stringId);
+    if (port.value < 0 || static_cast<size_t>(port.value) >= coms.size()) continue;
+    const qt40::CComPortState& com = coms[static_cast<size_t>(port.value)];
+    wxString text = m_pPort->GetString(static_cast<unsigned>(index)) + "  " + FromUtf8(com.path);
+    if (!com.exists) text += wxString::FromUTF8(kMissingMark);
+    m_pPort->SetString(static_cast<unsigned>(index), text);
+  }
+  m_foundPorts = qt40::UnnamedSerialPorts(coms, qt40::ListSerialPorts());
+  for (size_t i = 0; i < m_foundPorts.size(); ++i) {
+    const qt40::CSerialPortFound& found = m_foundPorts[i];
+    std::string text = found.path;
+    if (!found.description.empty()) text += "  " + found.description;
+    if (!found.byId.empty()) text += "  (" + found.byId + ")";
+    m_pPort->Append(FromUtf8(text),
+                    reinterpret_cast<void*>(static_cast<intptr_t>(kFoundPortValue + static_cast<int>(i))));
+  }
+  m_pPort->SetDropHeight(0);
+  m_pPort->SelectByValue(m_comm.ComPort, 0);
+  ShowPortTip();
+}
+
+void COptionCom::ShowPortTip() {
+  if (m_pPort) m_pPort->SetToolTip(m_pPort->GetStringSelection());
+}
+
+// A chosen serial port without a COM number gets one: the first free COM
+// number is mapped to it in the settings and becomes the selected entry, so
+// that ComPort keeps meaning a COM number.
+bool COptionCom::TakeChosenPort() {
+  if (!m_pPort) return true;
+  const int value = m_pPort->GetSelectedValue();
+  if (value < kFoundPortValue) return true;
+  const size_t index = static_cast<size_t>(value - kFoundPortValue);
+  if (index >= m_foundPorts.size()) return true;
+  const int port = qt40::FreeComPort(qt40::ListComPorts());
+  const std::string& path = m_foundPorts[index].MapPath();
+  if (port < 0 || !qt40::WriteComPortPath(static_cast<uint32_t>(port), path)) {
+    qt40::FrontEnd().MessageBox(qt40::LoadResString(IDS_PORT_NOT_AVAILABLE),
+                                qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+    m_pPort->SetFocus();
+    return false;
+  }
+  // The program's own store holds the same file and writes it whole at exit:
+  // it must hold the new mapping too.
+  qt40::CSettingsStore& store = qt40::SettingsStore();
+  if (store.FilePath() == qt40::PortMapFilePath())
+    store.SetProfileString("Ports", "COM" + std::to_string(port + 1), path);
+  FillPortList();
+  m_pPort->SelectByValue(port, 0);
+  ShowPortTip();
+  return true;
 }
 
 void COptionCom::OnProtocolChanged(wxCommandEvent&) {
@@ -146,6 +211,7 @@ void COptionCom::OnOK() {
   wxWindow* boxWindow = FindWindow(IDC_TRANSMIT_ADDRESS);
   if (auto* box = dynamic_cast<wxCheckBox*>(boxWindow)) m_nDownloadAddress = box->GetValue() ? 1 : 0;
 
+  if (!TakeChosenPort()) return;
   m_comm.ComPort = static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1);
   m_comm.Baudrate = static_cast<int16_t>(m_pSpeed ? m_pSpeed->GetSelectedValue() : -1);
   m_comm.Address = static_cast<int16_t>(m_nAddress);

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/ui/TemplateDialog.h"
+#include "drivers/link/PortList.h"
 
 class CCommunication;
 class CStringComboBox;
@@ -40,6 +42,9 @@ private:
   void OnProtocolChanged(wxCommandEvent& event);
   void SetBitsFromComType();
   void FillLists();
+  void FillPortList();
+  void ShowPortTip();
+  bool TakeChosenPort();
 
   CCommunication& m_comm;
   CStringComboBox* m_pProtocol = nullptr;
@@ -48,4 +53,6 @@ private:
   int m_nAddress = 0;
   int m_nDownloadAddress = 0;
   std::string m_strBits;
+  // The serial ports offered after the simulated device, in list order.
+  std::vector<qt40::CSerialPortFound> m_foundPorts;
 };

@@ -22,11 +22,9 @@ std::map<uint32_t, std::string>& PathOverrides() {
   return paths;
 }
 
-// The desktop program's settings file, which holds the one port map that
-// the program and the command-line tool share:
-// "$XDG_CONFIG_HOME/Orvanto GmbH/QT40_new.ini", ~/.config when the variable
-// is unset or relative (the XDG rules make a relative value invalid).
-std::string SettingsFilePath() {
+}  // namespace
+
+std::string PortMapFilePath() {
   std::string folder;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
     folder = xdg;
@@ -39,7 +37,7 @@ std::string SettingsFilePath() {
 }
 
 std::string ConfiguredComPath(uint32_t port) {
-  std::string file = SettingsFilePath();
+  std::string file = PortMapFilePath();
   if (file.empty() || access(file.c_str(), R_OK) != 0) return {};
   wxFileInputStream stream(wxString::FromUTF8(file));
   if (!stream.IsOk()) return {};
@@ -50,8 +48,6 @@ std::string ConfiguredComPath(uint32_t port) {
   value.Trim(true).Trim(false);
   return std::string(value.utf8_str());
 }
-
-}  // namespace
 
 std::optional<std::string> PortPathOverride(uint32_t port) {
   std::lock_guard lock(PathMutex());

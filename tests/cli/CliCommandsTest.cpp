@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "cli/ExitStatus.h"
+#include "drivers/link/PortList.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 #include "tests/support/BinDir.h"
@@ -686,4 +689,49 @@ TEST_F(CliCommands, InterruptedPasswordPromptGivesTheEchoBack) {
   ASSERT_EQ(tcgetattr(terminal.Slave(), &after), 0);
   EXPECT_NE(after.c_lflag & ECHO, 0u) << "Ctrl-C at the prompt left the terminal without echo";
   EXPECT_FALSE(FileExists(m_folder.File("t.bdg")));
+}
+
+TEST_F(CliCommands, PortsListsEachComNumberWithItsDeviceThenTheOthers) {
+  int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  const std::string ptyPath = ptsname(pty);
+  std::filesystem::create_directories(m_folder.Path() + "/config/Orvanto GmbH");
+  std::ofstream(m_folder.Path() + "/config/Orvanto GmbH/QT40_new.ini")
+      << "[Ports]\nCOM1=" << ptyPath << "\nCOM3=/nonexistent/ttyGone\n";
+
+  CRunResult text = Qt40({"ports"});
+  ASSERT_EQ(text.exitStatus, kExitOk) << text.err;
+  std::istringstream lines(text.out);
+  std::string line;
+  std::vector<std::string> rows;
+  while (std::getline(lines, line)) rows.push_back(line);
+  ASSERT_GE(rows.size(), 10u) << text.out;
+  EXPECT_EQ(rows[0].rfind("COM1  " + ptyPath, 0), 0u) << rows[0];
+  EXPECT_NE(rows[0].find("present"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[0].find("(default)"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[1].rfind("COM2  /dev/ttyS1", 0), 0u) << rows[1];
+  EXPECT_NE(rows[1].find("(default)"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2].rfind("COM3  /nonexistent/ttyGone", 0), 0u) << rows[2];
+  EXPECT_NE(rows[2].find("missing"), std::string::npos) << rows[2];
+  EXPECT_EQ(rows[7].rfind("COM8  /dev/ttyS7", 0), 0u) << rows[7];
+  EXPECT_EQ(rows[9].rfind("Other serial ports:", 0), 0u) << rows[9];
+
+  CRunResult json = Qt40({"ports", "--json"});
+  ASSERT_EQ(json.exitStatus, kExitOk) << json.err;
+  EXPECT_NE(json.out.find("{\"name\": \"COM1\", \"comPort\": 0, \"device\": \"" + ptyPath +
+                          "\", \"configured\": true, \"exists\": true}"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("{\"name\": \"COM3\", \"comPort\": 2, \"device\": \"/nonexistent/ttyGone\", "
+                          "\"configured\": true, \"exists\": false}"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"other\": ["), std::string::npos) << json.out;
+  // Whatever the system lists besides the COM devices, the tool shows it in both forms.
+  for (const qt40::CSerialPortFound& port :
+       qt40::UnnamedSerialPorts(qt40::ListComPorts(), qt40::ListSerialPorts())) {
+    if (port.path == ptyPath) continue;
+    EXPECT_NE(json.out.find("\"device\": \"" + port.path + "\""), std::string::npos) << port.path;
+  }
+  close(pty);
 }

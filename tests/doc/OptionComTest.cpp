@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
@@ -14,6 +19,8 @@
 #include "comm/gui/DialogInt.h"
 #include "comm/gui/OptionCom.h"
 #include "comm/gui/StringComboBox.h"
+#include "drivers/link/PortList.h"
+#include "drivers/link/PortMap.h"
 
 using namespace doctest;
 
@@ -104,12 +111,13 @@ TEST_F(OptionCom, OpensWithTheChannelsValuesAndWritesThemOnOk) {
     EXPECT_EQ(m_comm.DataBits, 8);  // at once, before OK
     EXPECT_FALSE(dialog->FindWindow(1023)->IsShown());
     EXPECT_EQ(static_cast<wxTextCtrl*>(dialog->FindWindow(1000))->GetValue(), "5");
-    EXPECT_EQ(self->PortList()->GetStringSelection(), "COM3");
+    EXPECT_TRUE(self->PortList()->GetStringSelection().StartsWith("COM3  /dev/ttyS2"));
     EXPECT_EQ(self->SpeedList()->GetStringSelection(), "9600");
-    // Nine ports, no Profibus entries, in the order given.
-    ASSERT_EQ(self->PortList()->GetCount(), 9u);
+    // Nine ports, no Profibus entries, in the order given; then the serial
+    // ports of this machine that no COM number reaches, if any.
+    ASSERT_GE(self->PortList()->GetCount(), 9u);
     EXPECT_EQ(self->PortList()->GetString(8), "SIM/MU50");
-    EXPECT_EQ(self->PortList()->DropItems(), 9);
+    EXPECT_EQ(self->PortList()->DropItems(), static_cast<int>(self->PortList()->GetCount()));
     EXPECT_EQ(self->SpeedList()->GetString(0), "2400");
     EXPECT_EQ(self->SpeedList()->GetString(3), "19200");
     SaveScreenshot(dialog, "communication_parameters");
@@ -206,6 +214,134 @@ TEST_F(OptionCom, UnknownPortOrSpeedLeavesNoSelectionAndWritesMinusOne) {
   });
   EXPECT_EQ(m_comm.ComPort, -1);
   EXPECT_EQ(m_comm.Baudrate, -1);
+}
+
+// A port map of its own: a settings folder with a [Ports] section naming a
+// pseudo-terminal that exists and a device that does not.
+class OptionComPorts : public OptionCom {
+protected:
+  void SetUp() override {
+    OptionCom::SetUp();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    m_strSavedXdg = old ? old : "";
+    setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+    m_nPty = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(m_nPty, 0);
+    m_strPty = ptsname(m_nPty);
+    std::filesystem::create_directories(m_config.Path() + "/Orvanto GmbH");
+    std::ofstream(IniPath()) << "[Settings]\nComPort=2\n[Ports]\nCOM1=" << m_strPty
+                             << "\nCOM2=/nonexistent/ttyGone\n";
+  }
+  void TearDown() override {
+    if (m_nPty >= 0) close(m_nPty);
+    setenv("XDG_CONFIG_HOME", m_strSavedXdg.c_str(), 1);
+  }
+  std::string IniPath() const { return m_config.Path() + "/Orvanto GmbH/QT40_new.ini"; }
+
+  CTempFolder m_config{"ports"};
+  std::string m_strSavedXdg;
+  std::string m_strPty;
+  int m_nPty = -1;
+};
+
+TEST_F(OptionComPorts, ComEntriesShowTheirDeviceAndKeepTheirValues) {
+  const std::vector<int> values{0, 1, 2, 3, 4, 5, 6, 7, 9};
+  const std::vector<qt40::CComPortState> coms = qt40::ListComPorts();
+  std::vector<int> seen;
+  Show(62354, 140, 0, [&](wxWindow* dialog) {
+    CStringComboBox* list = static_cast<COptionCom*>(dialog)->PortList();
+    SaveScreenshot(dialog, "communication_parameters_ports");
+    ASSERT_GE(list->GetCount(), values.size());
+    EXPECT_EQ(list->GetString(0), "COM1  " + m_strPty);
+    EXPECT_EQ(list->GetString(1), wxString::FromUTF8("COM2  /nonexistent/ttyGone  \u2717"));
+    for (unsigned i = 2; i < 8; ++i) {
+      wxString expected = wxString::Format("COM%u  /dev/ttyS%u", i + 1, i);
+      if (!coms[i].exists) expected += wxString::FromUTF8("  \u2717");
+      EXPECT_EQ(list->GetString(i), expected);
+    }
+    EXPECT_EQ(list->GetString(8), "SIM/MU50");
+    for (unsigned i = 0; i < values.size(); ++i) {
+      Choose(dialog, 1016, static_cast<int>(i));
+      seen.push_back(list->GetSelectedValue());
+    }
+    EXPECT_EQ(list->GetToolTipText(), "SIM/MU50") << "the tip follows the choice";
+    Choose(dialog, 1016, 0);
+    Click(dialog, 1);
+  });
+  EXPECT_EQ(seen, values);
+  EXPECT_EQ(m_comm.ComPort, 0);
+  EXPECT_TRUE(coms[0].configured && coms[0].exists);
+  EXPECT_TRUE(coms[1].configured && !coms[1].exists);
+  EXPECT_FALSE(coms[2].configured);
+}
+
+TEST_F(OptionComPorts, AChosenSerialPortTakesTheFirstFreeComNumber) {
+  const std::vector<qt40::CSerialPortFound> found =
+      qt40::UnnamedSerialPorts(qt40::ListComPorts(), qt40::ListSerialPorts());
+  if (found.empty()) GTEST_SKIP() << "no serial port on this machine that no COM number names";
+  Show(62354, 140, 0, [&](wxWindow* dialog) {
+    CStringComboBox* list = static_cast<COptionCom*>(dialog)->PortList();
+    ASSERT_EQ(list->GetCount(), 9u + found.size());
+    EXPECT_TRUE(list->GetString(9).StartsWith(wxString::FromUTF8(found[0].path)));
+    Choose(dialog, 1016, 9);
+    Click(dialog, 1);
+  });
+  // COM1 is set and present, COM2 is missing: the port becomes COM2.
+  EXPECT_EQ(m_comm.ComPort, 1);
+  EXPECT_EQ(qt40::ComPortDevicePath(1), found[0].MapPath());
+}
+
+TEST(PortList, FreeComNumberIsTheFirstUnsetOrMissing) {
+  struct CCase {
+    std::vector<std::pair<bool, bool>> coms;  // configured, exists
+    int expected;
+  };
+  const CCase cases[] = {
+      {{{true, true}, {false, true}, {false, false}}, 1},
+      {{{true, true}, {true, false}, {false, true}}, 1},
+      {{{false, true}, {true, true}}, 0},
+      {{{true, true}, {true, true}}, -1},
+      {{}, -1},
+  };
+  for (const CCase& c : cases) {
+    std::vector<qt40::CComPortState> coms;
+    for (size_t i = 0; i < c.coms.size(); ++i)
+      coms.push_back({static_cast<uint32_t>(i), "/dev/x", c.coms[i].first, c.coms[i].second});
+    EXPECT_EQ(qt40::FreeComPort(coms), c.expected) << c.expected;
+  }
+}
+
+TEST_F(OptionComPorts, MappingIsWrittenIntoThePortsSectionAndKeepsTheRest) {
+  ASSERT_TRUE(qt40::WriteComPortPath(1, "/dev/serial/by-id/usb-Acme_1-if00"));
+  EXPECT_EQ(qt40::ComPortDevicePath(1), std::optional<std::string>("/dev/serial/by-id/usb-Acme_1-if00"));
+  EXPECT_EQ(qt40::ComPortDevicePath(0), std::optional<std::string>(m_strPty));
+  const std::string text = qt40test::ReadText(IniPath());
+  EXPECT_NE(text.find("ComPort=2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ttyGone"), std::string::npos) << text;
+  EXPECT_FALSE(qt40::WriteComPortPath(8, "/dev/ttyUSB0")) << "only COM1..COM8";
+}
+
+TEST(PortList, FoundPortsNamedByAComEntryAreLeftOut) {
+  char link[] = "/tmp/qt40-portlink-XXXXXX";
+  ASSERT_NE(mkdtemp(link), nullptr);
+  const std::string alias = std::string(link) + "/alias";
+  std::filesystem::create_symlink("/dev/null", alias);
+  const std::vector<qt40::CComPortState> coms{{0, "/dev/ttyUSB0", true, false},
+                                              {1, alias, true, true}};
+  const std::vector<qt40::CSerialPortFound> found{
+      {"/dev/ttyUSB0", "by path", ""},
+      {"/dev/null", "by the device a link resolves to", ""},
+      {"/dev/ttyACM0", "by its by-id name", "/dev/ttyUSB0"},
+      {"/dev/ttyACM1", "not named", "/dev/serial/by-id/usb-x"},
+  };
+  const std::vector<qt40::CSerialPortFound> unnamed = qt40::UnnamedSerialPorts(coms, found);
+  ASSERT_EQ(unnamed.size(), 1u);
+  EXPECT_EQ(unnamed[0].path, "/dev/ttyACM1");
+  EXPECT_EQ(unnamed[0].MapPath(), "/dev/serial/by-id/usb-x");
+  std::filesystem::remove_all(link);
+  // What the system lists has paths that exist.
+  for (const qt40::CSerialPortFound& port : qt40::ListSerialPorts())
+    EXPECT_TRUE(std::filesystem::exists(port.path)) << port.path;
 }
 
 }  // namespace
