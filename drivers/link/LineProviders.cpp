@@ -77,27 +77,42 @@ std::optional<uint32_t> PortOfName(const std::string& name) {
   return provider->ports.front();
 }
 
-std::optional<CPortTarget> ResolvePort(uint32_t port) {
-  // A path the user handed over for a port wins over what it serves otherwise.
-  if (std::optional<std::string> path = PortPathOverride(port)) return CPortTarget{false, *path};
-  if (HasPortProvider(port)) return CPortTarget{true, {}};
-  if (std::optional<std::string> path = ComPortDevicePath(port)) return CPortTarget{false, *path};
+namespace {
+
+// What a port reaches, in the one order both callers follow: a path the user
+// handed over wins over a provider, a provider over the COM port's device.
+// The opener is copied out, so it can run outside the lock.
+struct CResolved {
+  LineOpener open;
+  std::string devicePath;
+};
+
+std::optional<CResolved> Resolve(uint32_t port) {
+  if (std::optional<std::string> path = PortPathOverride(port)) return CResolved{{}, *path};
+  {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (const CLineProvider* provider = FindByPort(registry, port)) return CResolved{provider->open, {}};
+  }
+  if (std::optional<std::string> path = ComPortDevicePath(port)) return CResolved{{}, *path};
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CPortTarget> ResolvePort(uint32_t port) {
+  std::optional<CResolved> resolved = Resolve(port);
+  if (!resolved) return std::nullopt;
+  return CPortTarget{static_cast<bool>(resolved->open), resolved->devicePath};
 }
 
 int OpenPortLine(uint32_t port, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
   line.reset();
-  const std::optional<CPortTarget> target = ResolvePort(port);
-  if (!target) return ENODEV;
-  if (!target->provided) return OpenNamedLine(target->devicePath, settings, line);
-  LineOpener open;
-  {
-    CRegistry& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    if (const CLineProvider* provider = FindByPort(registry, port)) open = provider->open;
-  }
-  // The opener runs outside the lock: it may take its time (start a served line).
-  return open ? open(std::to_string(port), settings, line) : ENODEV;
+  std::optional<CResolved> resolved = Resolve(port);
+  if (!resolved) return ENODEV;
+  // The opener may take its time (start a served line).
+  if (resolved->open) return resolved->open(std::to_string(port), settings, line);
+  return OpenNamedLine(resolved->devicePath, settings, line);
 }
 
 int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
