@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdg-utils socat mbpoll ser2net python3 python3-pymodbus
   imagemagick time locales strace
   lintian desktop-file-utils appstream xdotool x11-utils man-db
+  nlohmann-json3-dev python3-jsonschema
 )
 missing=()
 for p in "${packages[@]}"; do
