@@ -17,14 +17,21 @@ public:
 
 CSilentFrontEnd g_silent;
 CFrontEnd* g_frontEnd = &g_silent;
+thread_local CFrontEnd* t_frontEnd = nullptr;
 
 }  // namespace
 
-CFrontEnd& FrontEnd() { return *g_frontEnd; }
+CFrontEnd& FrontEnd() { return t_frontEnd ? *t_frontEnd : *g_frontEnd; }
 
 CFrontEnd* SetFrontEnd(CFrontEnd* frontEnd) {
   CFrontEnd* previous = g_frontEnd == &g_silent ? nullptr : g_frontEnd;
   g_frontEnd = frontEnd ? frontEnd : &g_silent;
+  return previous;
+}
+
+CFrontEnd* SetThreadFrontEnd(CFrontEnd* frontEnd) {
+  CFrontEnd* previous = t_frontEnd;
+  t_frontEnd = frontEnd;
   return previous;
 }
 

@@ -43,12 +43,17 @@ public:
   virtual void DrawProgress(int paneId, short done, short total) = 0;
 };
 
-// The front end in use; a silent one (every box answers IDOK, the login
-// IDCANCEL) until a front end installs itself.
+// The front end in use: the calling thread's own when it has set one, else
+// the program's; a silent one (every box answers IDOK, the login IDCANCEL)
+// until a front end installs itself.
 CFrontEnd& FrontEnd();
 // Installs a front end for the rest of the run (nullptr restores the silent one).
 // Returns the one it replaces.
 CFrontEnd* SetFrontEnd(CFrontEnd* frontEnd);
+// Installs a front end for the calling thread only, so that a procedure run
+// on a thread of its own reports to its own listener (nullptr: the program's
+// front end again). Returns the one it replaces.
+CFrontEnd* SetThreadFrontEnd(CFrontEnd* frontEnd);
 
 // Shows a string of the current resource module by id.
 int MessageBoxId(unsigned stringId, unsigned style = MB_OK | MB_ICONEXCLAMATION);

@@ -24,12 +24,9 @@
 namespace qt40 {
 namespace {
 
-std::mutex& ErrorMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// Per thread: a port opened on a thread of its own reports its own reason.
 std::string& ErrorText() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 
@@ -136,7 +133,6 @@ int LockLine(const std::string& path) {
 }  // namespace
 
 std::string LastPortErrorText() {
-  std::lock_guard lock(ErrorMutex());
   return ErrorText();
 }
 
@@ -156,12 +152,10 @@ void NotePortOpenError(const std::string& path, int error) {
     if (long holder = LockHolder(path)) text += " (process " + std::to_string(holder) + ")";
     text += ".";
   }
-  std::lock_guard lock(ErrorMutex());
   ErrorText() = std::move(text);
 }
 
 void NotePortOpenText(std::string text) {
-  std::lock_guard lock(ErrorMutex());
   ErrorText() = std::move(text);
 }
 

@@ -69,7 +69,7 @@ private:
   unsigned long m_nDevice = 0;
 };
 
-// The reason the last port failed to open, for the user: for a permission
+// The reason the last port this thread opened failed, for the user: for a permission
 // error it names the group that grants access. Empty after a successful open
 // or for failures without a useful hint.
 std::string LastPortErrorText();
