@@ -20,38 +20,38 @@ std::string StoredPassword(const std::string& password) {
   return text;
 }
 
-int SendShown(const std::string& request, std::string& answer, int blockIndex) {
-  const int status = theCommunication.Request(request.c_str(), answer, blockIndex);
-  theCommunication.ShowError(status);
+int SendShown(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
+  const int status = channel.Request(request.c_str(), answer, blockIndex);
+  channel.ShowError(status);
   return status;
 }
 
-int SendStored(const std::string& request, std::string& answer) {
-  int status = theCommunication.Request(request.c_str(), answer, -1);
+int SendStored(CCommunication& channel, const std::string& request, std::string& answer) {
+  int status = channel.Request(request.c_str(), answer, -1);
   if (status == COMM_OK && !answer.empty() &&
       (answer.size() <= request.size() || answer.compare(0, request.size(), request) != 0 ||
        answer[request.size()] != '=')) {
     status = COMM_ERR_LENGTH;
     answer.clear();
   }
-  theCommunication.ShowError(status);
+  channel.ShowError(status);
   return status;
 }
 
-int SendQuiet(const std::string& request, std::string& answer, int blockIndex) {
-  return theCommunication.Request(request.c_str(), answer, blockIndex);
+int SendQuiet(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
+  return channel.Request(request.c_str(), answer, blockIndex);
 }
 
-void ReopenForPassword() {
-  theCommunication.Close();
-  theCommunication.DriverFlag = 0;
-  theCommunication.Open();
-  theCommunication.DriverFlag = 1;
+void ReopenForPassword(CCommunication& channel) {
+  channel.Close();
+  channel.DriverFlag = 0;
+  channel.Open();
+  channel.DriverFlag = 1;
 }
 
-void Reopen() {
-  theCommunication.Close();
-  theCommunication.Open();
+void Reopen(CCommunication& channel) {
+  channel.Close();
+  channel.Open();
 }
 
 }  // namespace project_detail

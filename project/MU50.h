@@ -1,12 +1,13 @@
 #pragma once
 // The device record of the document: the project of the file and the project
 // last read from the device, with the procedures that talk to the device over
-// theCommunication.
+// its channel.
 
 #include "project/MU50Project.h"
 #include "project/ProcedureStatus.h"
 
 class CArchive;
+class CCommunication;
 
 class CMU50 {
 public:
@@ -31,7 +32,13 @@ public:
   // module's "OpVerCmp" table.
   bool IsCompatible() const;
 
+  // The channel the procedures talk over: the program's one, unless a caller
+  // that serves several lines at once gives each line its own.
+  void SetChannel(CCommunication& channel) { m_pChannel = &channel; }
+  CCommunication& Channel() const;
+
 private:
+  CCommunication* m_pChannel = nullptr;  // the program's one
   // The steps of Upload on the open channel, in this order. Each returns
   // PROC_OK or the status Upload ends with; Upload closes the channel.
   int UploadLogin();

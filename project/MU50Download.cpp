@@ -18,21 +18,21 @@ constexpr int kAttemptsWithoutSamePassword = 100;
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Texts of the system list that this device must not receive.
-bool IsHeldBack(const std::string& text, const CMU50Project& device) {
+bool IsHeldBack(const std::string& text, const CMU50Project& device, int downloadAddress) {
   const bool oldDevice = device.m_nOpVersion < 5;
   if (StartsWith(text, "B2,0,85=")) return oldDevice;
   if (StartsWith(text, "72")) {
-    return theCommunication.DownloadAddress == 0 || device.m_nHwVariant > 999;
+    return downloadAddress == 0 || device.m_nHwVariant > 999;
   }
-  if (StartsWith(text, "73")) return theCommunication.DownloadAddress == 0;
+  if (StartsWith(text, "73")) return downloadAddress == 0;
   if (StartsWith(text, "76") || StartsWith(text, "77") || StartsWith(text, "78")) return oldDevice;
   return false;
 }
 
 short ToShort(size_t value) { return static_cast<short>(value > SHRT_MAX ? SHRT_MAX : value); }
 
-int Fail(int status) {
-  theCommunication.Close();
+int Fail(CCommunication& channel, int status) {
+  channel.Close();
   return status;
 }
 
@@ -43,10 +43,11 @@ int CMU50::Download() {
   using project_detail::SendShown;
   const CMU50Project& file = m_fileProject;
   const CMU50Project& device = m_deviceProject;
+  CCommunication& channel = Channel();
 
   if (!IsCompatible()) {
     qt40::MessageBoxId(IDS_DEVICE_MISMATCH);
-    theCommunication.Close();
+    channel.Close();
     return PROC_REFUSED;
   }
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_DOWNLOAD);
@@ -55,55 +56,55 @@ int CMU50::Download() {
   const short range = ToShort(file.m_structure.size() + file.m_params85.size() +
                               file.m_params80.size() + file.m_paramsIndexed.size() +
                               file.m_paramsB3.size() + 8);
-  int status = theCommunication.Open();
+  int status = channel.Open();
   if (status != COMM_OK) return status;
   std::string answer;
   const std::string login = "B2,0,81=0,0,1," + project_detail::PadPassword(file.m_strProjectPassword);
 
   if (device.m_nPasswordState >= 2) {
-    project_detail::ReopenForPassword();
+    project_detail::ReopenForPassword(channel);
     const int limit = file.m_bSamePasswordOnly != 0 ? 1 : kAttemptsWithoutSamePassword;
     int state = 2;
     for (int attempts = 0; attempts < limit;) {
-      SendQuiet(login, answer);
-      if (status = SendShown("23,0,4", answer); status != COMM_OK) return Fail(status);
+      SendQuiet(channel, login, answer);
+      if (status = SendShown(channel, "23,0,4", answer); status != COMM_OK) return Fail(channel, status);
       state = GetAnswerValue(answer, "23");
       ++attempts;
       if (state != 2) break;
     }
-    project_detail::Reopen();
+    project_detail::Reopen(channel);
     if (file.m_bSamePasswordOnly != 0 && state == 2) {
       qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
-      return Fail(PROC_REFUSED);
+      return Fail(channel, PROC_REFUSED);
     }
   } else if (file.m_bSamePasswordOnly != 0) {
     qt40::MessageBoxId(IDS_PASSWORD_MISMATCH);
-    return Fail(PROC_REFUSED);
+    return Fail(channel, PROC_REFUSED);
   }
 
   size_t position = 0;
   auto advance = [&] { StatusDrawProgress(qt40::kProgressPane, ToShort(++position), range); };
   auto send = [&](const std::string& text, int blockIndex = -1) {
-    return SendShown(text, answer, blockIndex);
+    return SendShown(channel, text, answer, blockIndex);
   };
 
   advance();
-  if (status = send("21,0,0=1"); status != COMM_OK) return Fail(status);
+  if (status = send("21,0,0=1"); status != COMM_OK) return Fail(channel, status);
   // The device needs this moment to prepare for the transfer.
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   advance();
-  if (status = send("24,0,0=1"); status != COMM_OK) return Fail(status);
+  if (status = send("24,0,0=1"); status != COMM_OK) return Fail(channel, status);
   for (const std::string& text : file.m_structure) {
     advance();
-    if (status = send(text); status != COMM_OK) return Fail(status);
+    if (status = send(text); status != COMM_OK) return Fail(channel, status);
   }
   advance();
-  if (status = send("25,0,0=1"); status != COMM_OK) return Fail(status);
+  if (status = send("25,0,0=1"); status != COMM_OK) return Fail(channel, status);
   for (const CProjectEntry* list : {&file.m_params85, &file.m_paramsB3, &file.m_paramsIndexed,
                                     &file.m_params80}) {
     for (const std::string& text : *list) {
       advance();
-      if (status = send(text); status != COMM_OK) return Fail(status);
+      if (status = send(text); status != COMM_OK) return Fail(channel, status);
     }
   }
   int blockIndex = -1;
@@ -115,15 +116,15 @@ int CMU50::Download() {
       ++blockIndex;
       lastSlot = slot;
     }
-    if (status = send(text, blockIndex); status != COMM_OK) return Fail(status);
+    if (status = send(text, blockIndex); status != COMM_OK) return Fail(channel, status);
   }
   for (const std::string& text : file.m_paramsSystem) {
     advance();
-    if (IsHeldBack(text, device)) continue;
-    if (status = send(text); status != COMM_OK) return Fail(status);
+    if (IsHeldBack(text, device, channel.DownloadAddress)) continue;
+    if (status = send(text); status != COMM_OK) return Fail(channel, status);
   }
   advance();
-  if (status = send("21,0,0=0"); status != COMM_OK) return Fail(status);
+  if (status = send("21,0,0=0"); status != COMM_OK) return Fail(channel, status);
 
   if (file.m_nPasswordState != 0) {
     const std::string settings[] = {
@@ -133,10 +134,10 @@ int CMU50::Download() {
         "23,0,4=2",
     };
     for (const std::string& text : settings) {
-      if (status = send(text); status != COMM_OK) return Fail(status);
+      if (status = send(text); status != COMM_OK) return Fail(channel, status);
     }
   }
-  theCommunication.Close();
+  channel.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
   return PROC_OK;
 }

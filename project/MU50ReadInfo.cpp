@@ -36,6 +36,8 @@ int DerivedHwNumber(int ident21, int hwVariant) {
 
 }  // namespace
 
+CCommunication& CMU50::Channel() const { return m_pChannel ? *m_pChannel : theCommunication; }
+
 int CMU50::ReadInfo() {
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_INFO);
   CMU50Project& device = m_deviceProject;
@@ -44,12 +46,13 @@ int CMU50::ReadInfo() {
   device.m_nPasswordMode = device.m_nPasswordAttempts = device.m_nPasswordState = 0;
   device.m_strProjectPassword.clear();
 
-  const int openStatus = theCommunication.Open();
-  theCommunication.ShowError(openStatus);
+  CCommunication& channel = Channel();
+  const int openStatus = channel.Open();
+  channel.ShowError(openStatus);
   if (openStatus != COMM_OK) return openStatus;
 
   const int status = ReadIdentity();
-  theCommunication.Close();
+  channel.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
   return status;
 }
@@ -72,7 +75,7 @@ int CMU50::ReadIdentity() {
   short done = 0;
   for (const Step& step : steps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(step.request, answer); status != COMM_OK) return status;
+    if (int status = SendShown(Channel(), step.request, answer); status != COMM_OK) return status;
     *step.field = GetAnswerValue(answer, step.code);
     if (step.field == &device.m_nOpVersion) {
       device.m_nOpVersion = NormaliseOpVersion(device.m_nOpVersion, device.m_nSwNumber);
@@ -81,7 +84,7 @@ int CMU50::ReadIdentity() {
 
   StatusDrawProgress(qt40::kProgressPane, done++, 10);
   if (device.m_nOpVersion >= 5) {
-    if (int status = SendShown("28,0,1", answer); status != COMM_OK) return status;
+    if (int status = SendShown(Channel(), "28,0,1", answer); status != COMM_OK) return status;
     device.m_nHwNumber = GetAnswerValue(answer, "28");
   } else {
     device.m_nHwNumber = DerivedHwNumber(device.m_nIdent21, device.m_nHwVariant);
@@ -98,7 +101,7 @@ int CMU50::ReadIdentity() {
   };
   for (const Step& step : passwordSteps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(step.request, answer); status != COMM_OK) return status;
+    if (int status = SendShown(Channel(), step.request, answer); status != COMM_OK) return status;
     *step.field = GetAnswerValue(answer, step.code);
   }
   return PROC_OK;

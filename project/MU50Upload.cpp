@@ -36,8 +36,8 @@ std::string Join(const char* prefix, int a, const char* middle, int b = -1, cons
 }
 
 // Ends the upload after a failure: the channel is closed, the status returned.
-int Fail(int status) {
-  theCommunication.Close();
+int Fail(CCommunication& channel, int status) {
+  channel.Close();
   return status;
 }
 
@@ -45,14 +45,15 @@ int Fail(int status) {
 
 int CMU50::Upload() {
   CMU50Project& device = m_deviceProject;
+  CCommunication& channel = Channel();
 
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_STRUCTURE);
   device.Clear();
   device.m_slotUsed.assign(kSlotCount, 0);
   device.m_slotType.assign(kSlotCount, 0);
 
-  int status = theCommunication.Open();
-  theCommunication.ShowError(status);
+  int status = channel.Open();
+  channel.ShowError(status);
   if (status != COMM_OK) return status;
   const int highest = HighestSlot(device.m_nOpVersion);
 
@@ -60,11 +61,11 @@ int CMU50::Upload() {
   if (status == PROC_OK) status = UploadStructure(highest);
   if (status == PROC_OK) status = UploadParameters(highest);
   if (status == PROC_OK) status = UploadSystemCodes();
-  if (status != PROC_OK) return Fail(status);
+  if (status != PROC_OK) return Fail(channel, status);
 
   std::string answer;
-  if (device.m_nPasswordState != 0) project_detail::SendShown("23,0,4=2", answer);
-  theCommunication.Close();
+  if (device.m_nPasswordState != 0) project_detail::SendShown(channel, "23,0,4=2", answer);
+  channel.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
   return PROC_OK;
 }
@@ -73,19 +74,19 @@ int CMU50::UploadLogin() {
   using project_detail::SendQuiet;
   CMU50Project& device = m_deviceProject;
   std::string answer;
-  project_detail::ReopenForPassword();
+  project_detail::ReopenForPassword(Channel());
   // The entries stay across repeated questions, so a wrong password is offered again.
   std::string password;
   bool samePasswordOnly = false;
   if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return PROC_LOGIN_CANCELLED;
   for (;;) {
     device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
-    SendQuiet("B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
-    if (int status = SendQuiet("23,0,4", answer); status != COMM_OK) return status;
+    SendQuiet(Channel(), "B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
+    if (int status = SendQuiet(Channel(), "23,0,4", answer); status != COMM_OK) return status;
     const int state = GetAnswerValue(answer, "23");
     if (state == 1) {
       device.m_strProjectPassword = project_detail::StoredPassword(password);
-      project_detail::Reopen();
+      project_detail::Reopen(Channel());
       return PROC_OK;
     }
     if (state != 2) {
@@ -104,7 +105,7 @@ int CMU50::UploadStructure(int highest) {
   // From version 5 on an empty slot names the next occupied one.
   for (int slot = 1; slot <= highest;) {
     StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
-    if (int status = project_detail::SendStored(Join("B4,", slot, ",0"), answer); status != COMM_OK)
+    if (int status = project_detail::SendStored(Channel(), Join("B4,", slot, ",0"), answer); status != COMM_OK)
       return status;
     const int type = GetValueAfterEquals(answer, 0);
     device.m_slotType[slot] = static_cast<uint16_t>(type);
@@ -142,13 +143,13 @@ int CMU50::UploadParameters(int highest) {
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Channel(), Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
   }
   for (int slot = 2; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Channel(), Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
   }
   for (int slot = 1; slot <= highest; ++slot) {
@@ -156,14 +157,14 @@ int CMU50::UploadParameters(int highest) {
     advance();
     const int last = HighestIndex(device.m_slotType[slot]);
     for (int index = 0; index <= last; ++index) {
-      if (status = SendStored(Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
+      if (status = SendStored(Channel(), Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
       if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
     }
   }
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
+    if (status = SendStored(Channel(), Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
     device.m_params80.push_back(answer);
   }
   int blockIndex = -1;
@@ -173,7 +174,7 @@ int CMU50::UploadParameters(int highest) {
     if (!HasExtendedParams(device.m_slotType[slot])) continue;
     ++blockIndex;
     for (const std::string& request : {Join("31,", slot, ",1"), Join("23,", slot, ",0")}) {
-      if (status = SendShown(request, answer, blockIndex); status != COMM_OK) return status;
+      if (status = SendShown(Channel(), request, answer, blockIndex); status != COMM_OK) return status;
       SetRequestAddress(answer, request);
       device.m_paramsExtended.push_back(answer);
     }
@@ -187,13 +188,13 @@ int CMU50::UploadSystemCodes() {
   const int opVersion = device.m_nOpVersion;
   std::string answer;
   if (opVersion >= 3) {
-    if (int status = project_detail::SendStored("B2,0,85", answer); status != COMM_OK) return status;
+    if (int status = project_detail::SendStored(Channel(), "B2,0,85", answer); status != COMM_OK) return status;
     if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
   }
   const int lastCode = opVersion < 5 ? 75 : 78;
   for (int code = 72; code <= lastCode; ++code) {
     const std::string request = std::to_string(code) + ",0,35";
-    if (int status = SendShown(request, answer); status != COMM_OK) return status;
+    if (int status = SendShown(Channel(), request, answer); status != COMM_OK) return status;
     if (answer == "72=0") answer = "72=3";
     device.m_paramsSystem.push_back(request + (answer.size() > 2 ? answer.substr(2) : std::string()));
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "comm/Communication.h"
 #include "platform/ResourceModule.h"
@@ -611,6 +612,57 @@ TEST_F(ModbusDeviceTest, UploadAndDownloadCarryBlockIndexes) {
   ASSERT_EQ(m_mu50.Upload(), 0);
   EXPECT_EQ(ByValue(m_mu50.m_deviceProject.m_paramsExtended), ByValue(file.m_paramsExtended));
   EXPECT_EQ(m_mu50.m_deviceProject.m_structure, file.m_structure);
+}
+
+// Each line its own channel and its own listener: two uploads at the same
+// time, one per protocol, neither touching the program's channel or front end.
+TEST_F(ModbusDeviceTest, ChannelsOfTheirOwnRunAtTheSameTime) {
+  const Blocks blocks = {{1, 1}, {4, 93}, {9, 93}};
+  Prepare(31, blocks);
+  class CCountingFrontEnd final : public qt40::CFrontEnd {
+  public:
+    int MessageBox(const std::string& text, unsigned) override {
+      messages.push_back(text);
+      return qt40::IDOK;
+    }
+    int Login(std::string&, bool&) override { return qt40::IDCANCEL; }
+    void SetPaneText(int, const std::string&) override {}
+    void DrawProgress(int, short, short) override { ++progress; }
+    std::vector<std::string> messages;
+    int progress = 0;
+  };
+  struct Line {
+    int16_t port, type;
+    CCommunication channel;
+    CCountingFrontEnd frontEnd;
+    CMU50 mu50;
+    int status = -1;
+  } lines[2] = {{9, 0, {}, {}, {}}, {18, 1, {}, {}, {}}};
+  theCommunication.ComPort = 0;  // a port that would fail if it were used
+  std::vector<std::thread> threads;
+  for (Line& line : lines) {
+    line.channel.ComPort = line.port;
+    line.channel.ComType = line.type;
+    line.channel.Address = 1;
+    line.mu50.SetChannel(line.channel);
+    threads.emplace_back([&line] {
+      qt40::SetThreadFrontEnd(&line.frontEnd);
+      line.status = line.mu50.ReadInfo();
+      if (line.status == 0) line.status = line.mu50.Upload();
+      qt40::SetThreadFrontEnd(nullptr);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Line& line : lines) {
+    SCOPED_TRACE("port " + S(line.port));
+    EXPECT_EQ(line.status, 0);
+    EXPECT_TRUE(line.frontEnd.messages.empty());
+    EXPECT_GT(line.frontEnd.progress, 0);
+    EXPECT_EQ(line.mu50.m_deviceProject.m_nUsedSlots, 3);
+  }
+  EXPECT_EQ(lines[0].mu50.m_deviceProject.m_structure, lines[1].mu50.m_deviceProject.m_structure);
+  EXPECT_TRUE(m_frontEnd.progress.empty());
+  EXPECT_TRUE(m_frontEnd.messages.empty());
 }
 
 }  // namespace
