@@ -54,6 +54,28 @@ struct CFcPort {
   ContextPtr m_xContext;  // after the line: gone before it
   int m_nTimeoutMs = kDefaultTimeoutMs;
   std::mutex m_xMutex;  // one exchange on the line at a time
+  // Whether the last exchange ended with a whole answer. Only an exchange
+  // that failed (a time-out whose answer may still come, a damaged frame)
+  // or a fresh line can leave bytes behind; dropping them costs a call on
+  // the line, so a clean line goes without it.
+  bool m_bClean = false;
+};
+
+// One exchange on a port whose lock is held: drops what an earlier failure
+// left on the line, and counts as failed unless it is marked as answered.
+class CExchange {
+public:
+  explicit CExchange(CFcPort& port) : m_rPort(port) {
+    if (!m_rPort.m_bClean) m_rPort.m_pLine->DiscardInput();
+  }
+  ~CExchange() { m_rPort.m_bClean = m_bAnswered; }
+  CExchange(const CExchange&) = delete;
+  CExchange& operator=(const CExchange&) = delete;
+  void Answered() { m_bAnswered = true; }
+
+private:
+  CFcPort& m_rPort;
+  bool m_bAnswered = false;
 };
 
 struct CPortTable {
@@ -180,7 +202,7 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  port->m_pLine->DiscardInput();
+  CExchange exchange(*port);
 
   const bool traced = qt40::FrameTraceOn();
   if (traced) Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
@@ -202,6 +224,7 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
     answer.insert(answer.end(), bytes, bytes + 2 * count);
     Trace(FrameDirection::Received, std::move(answer));
   }
+  exchange.Answered();
   return 0;
 }
 
@@ -213,7 +236,7 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
-  port->m_pLine->DiscardInput();
+  CExchange exchange(*port);
 
   uint16_t registers[MODBUS_MAX_WRITE_REGISTERS];
   for (uint32_t i = 0; i < count; ++i)
@@ -234,6 +257,7 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   }
   if (traced)
     Trace(FrameDirection::Received, RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count));
+  exchange.Answered();
   return 0;
 }
 
@@ -248,7 +272,7 @@ uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, u
     return qt40::FC_ERR_ARGUMENT;
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
-  port->m_pLine->DiscardInput();
+  CExchange exchange(*port);
 
   const size_t count = 2 * requestWords;
   std::vector<uint8_t> raw = {static_cast<uint8_t>(slave), qt40::kRtuBlockText, static_cast<uint8_t>(count)};
@@ -273,6 +297,7 @@ uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, u
   std::memcpy(answer, frame.data() + 3, got);
   if (got % 2 != 0 && got < kBlockAnswerArea) answer[got] = 0;  // whole words
   *answerWords = static_cast<uint8_t>((got + 1) / 2);
+  exchange.Answered();
   return 0;
 }
 

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "comm/Communication.h"
 #include "drivers/fldcom/FcStatus.h"
@@ -11,7 +17,9 @@
 #include "drivers/link/FrameTrace.h"
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
+#include "protocol/RtuFrame.h"
 #include "sim/InProcessDevice.h"
+#include "sim/PseudoTerminal.h"
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
@@ -191,6 +199,47 @@ TEST_F(FldcomEndToEnd, DriverRefusals) {
   ASSERT_EQ(FcRead(handle, 1, 5, 2, bytes), 0);
   EXPECT_EQ((bytes[0] << 8) | bytes[1], 0);    // 21,0,0: no transfer under way
   EXPECT_EQ((bytes[2] << 8) | bytes[3], 0);
+}
+
+// The device side of a line played by hand: one register-read request in,
+// an answer with value out after delay.
+bool AnswerRead(int fd, uint16_t value, std::chrono::milliseconds delay) {
+  uint8_t request[8];
+  size_t got = 0;
+  while (got < sizeof request) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 2000) != 1) return false;
+    const ssize_t n = read(fd, request + got, sizeof request - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  std::this_thread::sleep_for(delay);
+  std::vector<uint8_t> answer = {request[0], 3, 2, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  qt40::AppendRtuCrc(answer);
+  return write(fd, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+}
+
+TEST(FldcomLine, AnAnswerAfterTheTimeOutIsNeverTakenForTheNext) {
+  // The first answer comes after the driver gave up; read as the answer to
+  // the next request, it would hand over the wrong value without an error.
+  mu50::CPseudoTerminal line;
+  std::string error;
+  ASSERT_TRUE(line.Create(error)) << error;
+  qt40::SetPortPath(kPort, line.Path());
+  const uint32_t handle = FcOpenPort(kPort, 19200, 2, 8, 1, 1, 100);
+  ASSERT_NE(handle, 0u);
+  std::thread device([fd = line.DeviceFd()] {
+    EXPECT_TRUE(AnswerRead(fd, 0x1111, std::chrono::milliseconds(200)));
+    EXPECT_TRUE(AnswerRead(fd, 0x2222, std::chrono::milliseconds(0)));
+  });
+  uint8_t bytes[2] = {};
+  EXPECT_EQ(FcRead(handle, 1, 32, 1, bytes), FC_ERR_TIMEOUT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late answer is in
+  EXPECT_EQ(FcRead(handle, 1, 32, 1, bytes), 0);
+  EXPECT_EQ((bytes[0] << 8) | bytes[1], 0x2222);
+  device.join();
+  FcClosePort(handle);
+  qt40::SetPortPath(kPort, "");
 }
 
 TEST(FldcomOpen, UnreachablePortsGiveNoHandle) {
