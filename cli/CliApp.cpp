@@ -49,9 +49,11 @@ int RunCli(int argc, char** argv) {
   CShowOptions show;
   CDiffCommandOptions diff;
   CPortsOptions ports;
+  CInfoOptions infoOptions;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
+  info->add_flag("--json", infoOptions.bJson, "print JSON instead of text");
 
   CLI::App* up = app.add_subcommand("upload", "Read the engineering of the device into a project file");
   up->add_option("FILE", upload.strFile, "the project file to write (.bdg)")->required();
@@ -77,6 +79,7 @@ int RunCli(int argc, char** argv) {
   df->add_option("A", diff.strFileA, "the first project file")->required();
   df->add_option("B", diff.strFileB, "the second project file")->required();
   df->add_flag("--reveal-password", diff.bRevealPassword, "show both passwords when they differ");
+  df->add_flag("--json", diff.bJson, "print the differences as JSON instead of text");
 
   CLI::App* po = app.add_subcommand("ports", "List COM1 to COM8 with their devices, then the other serial ports found");
   po->add_flag("--json", ports.bJson, "print JSON instead of text");
@@ -98,7 +101,7 @@ int RunCli(int argc, char** argv) {
   CFrontEndScope scope(&frontEnd);
   InitCliRuntime();
 
-  if (info->parsed()) return RunInfoCommand(link, frontEnd);
+  if (info->parsed()) return RunInfoCommand(link, infoOptions, frontEnd);
   if (up->parsed()) return RunUploadCommand(link, upload, frontEnd);
   if (down->parsed()) return RunDownloadCommand(link, download, frontEnd);
   if (sh->parsed()) return RunShowCommand(show, frontEnd);

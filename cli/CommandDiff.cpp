@@ -15,6 +15,14 @@ int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontE
   CMU50 b;
   if (int exit = LoadProjectForCommand(options.strFileA, a, frontEnd); exit != 0) return exit;
   if (int exit = LoadProjectForCommand(options.strFileB, b, frontEnd); exit != 0) return exit;
+  if (options.bJson) {
+    const CDiffOptions diffOptions{options.bRevealPassword};
+    CJson document =
+        ProjectDiffJson(options.strFileA, options.strFileB, a.m_fileProject, b.m_fileProject, diffOptions);
+    const bool equal = document["equal"].get<bool>();
+    WriteJsonDocument(std::cout, document);
+    return FinishStandardOutput(frontEnd, equal ? kExitOk : kExitDifferent);
+  }
   std::ostringstream differences;
   bool differ = WriteProjectDiff(differences, a.m_fileProject, b.m_fileProject,
                                  CDiffOptions{options.bRevealPassword});

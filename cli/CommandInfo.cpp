@@ -7,12 +7,28 @@
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
+#include "project/InfoFormat.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 
 namespace qt40::cli {
 
-int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
+namespace {
+
+CJson DeviceInfoJson(const CMU50Project& device, const CCommunication& communication) {
+  CJson document = NewJsonDocument();
+  document["protocol"] = communication.ComType != 0 ? "modbus" : "iso1745";
+  document["baud"] = communication.Baudrate;
+  document["address"] = communication.Address;
+  document["info"] = InfoJson(FormatInfoColumn(device, true, false));
+  document["identity"] = IdentityJson(device);
+  document["passwordSet"] = device.m_nPasswordState != 0;
+  return document;
+}
+
+}  // namespace
+
+int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTerminalFrontEnd& frontEnd) {
   std::string error;
   if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {
     frontEnd.WriteLine(error);
@@ -25,7 +41,10 @@ int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd) {
   StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
   frontEnd.FinishProgress();
   if (status != PROC_OK) return SaveLinkSettings(link, theCommunication, ExitStatusFromProcedure(status), frontEnd);
-  WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
+  if (options.bJson)
+    WriteJsonDocument(std::cout, DeviceInfoJson(mu50.m_deviceProject, theCommunication));
+  else
+    WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
   return SaveLinkSettings(link, theCommunication, FinishStandardOutput(frontEnd, kExitOk), frontEnd);
 }
 

@@ -4,7 +4,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
-#include "cli/TextEscape.h"
+#include "cli/JsonDocument.h"
 #include "drivers/link/PortList.h"
 
 namespace qt40::cli {
@@ -24,24 +24,21 @@ void WritePortsText(std::ostream& out, const std::vector<CComPortState>& coms,
   }
 }
 
-void WritePortsJson(std::ostream& out, const std::vector<CComPortState>& coms,
-                    const std::vector<CSerialPortFound>& others) {
-  out << "{\n  \"com\": [";
-  for (size_t i = 0; i < coms.size(); ++i) {
-    const CComPortState& com = coms[i];
-    out << (i ? ",\n" : "\n") << "    {\"name\": \"COM" << com.port + 1 << "\", \"comPort\": " << com.port
-        << ", \"device\": " << JsonQuoteUtf8(com.path)
-        << ", \"configured\": " << (com.configured ? "true" : "false")
-        << ", \"exists\": " << (com.exists ? "true" : "false") << '}';
-  }
-  out << (coms.empty() ? "],\n" : "\n  ],\n") << "  \"other\": [";
-  for (size_t i = 0; i < others.size(); ++i) {
-    const CSerialPortFound& port = others[i];
-    out << (i ? ",\n" : "\n") << "    {\"device\": " << JsonQuoteUtf8(port.path)
-        << ", \"description\": " << JsonQuoteUtf8(port.description)
-        << ", \"byId\": " << (port.byId.empty() ? "null" : JsonQuoteUtf8(port.byId)) << '}';
-  }
-  out << (others.empty() ? "]\n}\n" : "\n  ]\n}\n");
+CJson PortsJson(const std::vector<CComPortState>& coms, const std::vector<CSerialPortFound>& others) {
+  CJson document = NewJsonDocument();
+  CJson& comList = document["com"] = CJson::array();
+  for (const CComPortState& com : coms)
+    comList.push_back({{"name", "COM" + std::to_string(com.port + 1)},
+                       {"comPort", com.port},
+                       {"device", JsonUtf8Text(com.path)},
+                       {"configured", com.configured},
+                       {"exists", com.exists}});
+  CJson& otherList = document["other"] = CJson::array();
+  for (const CSerialPortFound& port : others)
+    otherList.push_back({{"device", JsonUtf8Text(port.path)},
+                         {"description", JsonUtf8Text(port.description)},
+                         {"byId", port.byId.empty() ? CJson() : JsonUtf8Text(port.byId)}});
+  return document;
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ int RunPortsCommand(const CPortsOptions& options, CTerminalFrontEnd& frontEnd) {
   const std::vector<CComPortState> coms = ListComPorts();
   const std::vector<CSerialPortFound> others = UnnamedSerialPorts(coms, ListSerialPorts());
   if (options.bJson)
-    WritePortsJson(std::cout, coms, others);
+    WriteJsonDocument(std::cout, PortsJson(coms, others));
   else
     WritePortsText(std::cout, coms, others);
   return FinishStandardOutput(frontEnd, kExitOk);

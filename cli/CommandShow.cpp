@@ -14,7 +14,7 @@ int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd) {
   if (int exit = LoadProjectForCommand(options.strFile, mu50, frontEnd); exit != 0) return exit;
   CReportOptions report{options.strFile, options.bRevealPassword};
   if (options.bJson)
-    WriteProjectJson(std::cout, mu50.m_fileProject, report);
+    WriteJsonDocument(std::cout, ProjectJson(mu50.m_fileProject, report));
   else
     WriteProjectText(std::cout, mu50.m_fileProject, report);
   return FinishStandardOutput(frontEnd, kExitOk);

@@ -32,13 +32,18 @@ struct CDiffCommandOptions {
   std::string strFileA;
   std::string strFileB;
   bool bRevealPassword = false;
+  bool bJson = false;
+};
+
+struct CInfoOptions {
+  bool bJson = false;
 };
 
 struct CPortsOptions {
   bool bJson = false;
 };
 
-int RunInfoCommand(const CLinkOptions& link, CTerminalFrontEnd& frontEnd);
+int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTerminalFrontEnd& frontEnd);
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd);

@@ -2,6 +2,7 @@
 
 #include <iomanip>
 
+#include "cli/JsonDocument.h"
 #include "cli/ProjectFields.h"
 #include "cli/TextEscape.h"
 #include "project/InfoFormat.h"
@@ -48,39 +49,34 @@ void WriteProjectText(std::ostream& out, const CMU50Project& project, const CRep
   }
 }
 
-void WriteProjectJson(std::ostream& out, const CMU50Project& project, const CReportOptions& options) {
-  CInfoColumn info = FormatInfoColumn(project, true, true);
-  out << "{\n"
-      << "  \"file\": " << JsonQuoteUtf8(options.strFile) << ",\n"
-      << "  \"format\": \"" << FileSignature(project) << "\",\n"
-      << "  \"info\": {\n"
-      << "    \"hwCode\": " << JsonQuoteUtf8(info.hwCode) << ",\n"
-      << "    \"swCode\": " << JsonQuoteUtf8(info.swCode) << ",\n"
-      << "    \"opVersion\": " << JsonQuoteUtf8(info.opVersion) << ",\n"
-      << "    \"password\": " << JsonQuoteUtf8(info.password) << "\n"
-      << "  },\n"
-      << "  \"identity\": {\n";
-  bool first = true;
-  for (const CNumberField& field : kIdentityFields) {
-    out << (first ? "" : ",\n") << "    \"" << field.name << "\": " << project.*field.member;
-    first = false;
-  }
-  out << "\n  },\n"
-      << "  \"samePasswordOnly\": " << project.m_bSamePasswordOnly << ",\n"
-      << "  \"passwordSet\": " << (project.m_nPasswordState != 0 ? "true" : "false") << ",\n";
-  if (options.bRevealPassword)
-    out << "  \"password\": " << JsonQuoteDeviceText(project.m_strProjectPassword) << ",\n";
-  out << "  \"lists\": {\n";
-  first = true;
+CJson IdentityJson(const CMU50Project& project) {
+  CJson identity = CJson::object();
+  for (const CNumberField& field : kIdentityFields) identity[field.name] = project.*field.member;
+  return identity;
+}
+
+CJson InfoJson(const CInfoColumn& column) {
+  return CJson{{"hwCode", JsonUtf8Text(column.hwCode)},
+               {"swCode", JsonUtf8Text(column.swCode)},
+               {"opVersionText", JsonUtf8Text(column.opVersion)},
+               {"passwordText", JsonUtf8Text(column.password)}};
+}
+
+CJson ProjectJson(const CMU50Project& project, const CReportOptions& options) {
+  CJson document = NewJsonDocument();
+  document["file"] = JsonUtf8Text(options.strFile);
+  document["fileFormat"] = FileSignature(project);
+  document["info"] = InfoJson(FormatInfoColumn(project, true, true));
+  document["identity"] = IdentityJson(project);
+  document["samePasswordOnly"] = project.m_bSamePasswordOnly != 0;
+  document["passwordSet"] = project.m_nPasswordState != 0;
+  if (options.bRevealPassword) document["password"] = JsonDeviceText(project.m_strProjectPassword);
+  CJson& lists = document["lists"] = CJson::object();
   for (const CListField& list : kProjectLists) {
-    const CProjectEntry& texts = project.*list.member;
-    out << (first ? "" : ",\n") << "    \"" << list.name << "\": [";
-    first = false;
-    for (size_t i = 0; i < texts.size(); ++i)
-      out << (i ? ",\n      " : "\n      ") << JsonQuoteDeviceText(texts[i]);
-    out << (texts.empty() ? "]" : "\n    ]");
+    CJson& texts = lists[list.name] = CJson::array();
+    for (const std::string& text : project.*list.member) texts.push_back(JsonDeviceText(text));
   }
-  out << "\n  }\n}\n";
+  return document;
 }
 
 }  // namespace qt40::cli

@@ -4,7 +4,10 @@
 #include <ostream>
 #include <string>
 
+#include "cli/JsonDocument.h"
+
 class CMU50Project;
+struct CInfoColumn;
 
 namespace qt40::cli {
 
@@ -16,9 +19,16 @@ struct CReportOptions {
 // The identity as the info view shows it (file column), the raw identity
 // numbers, the password state and flag, and the seven lists.
 void WriteProjectText(std::ostream& out, const CMU50Project& project, const CReportOptions& options);
-void WriteProjectJson(std::ostream& out, const CMU50Project& project, const CReportOptions& options);
+// The same as a document (doc/json.md, "show").
+CJson ProjectJson(const CMU50Project& project, const CReportOptions& options);
 
 // The info view's device column for an identity read.
 void WriteDeviceInfoText(std::ostream& out, const CMU50Project& device);
+
+// The parts of a document that describe an identity: "info" (the display
+// texts of the info view's column) and "identity" (the raw numbers), shared
+// by every document that reports a device or a file.
+CJson InfoJson(const CInfoColumn& column);
+CJson IdentityJson(const CMU50Project& project);
 
 }  // namespace qt40::cli

@@ -15,23 +15,6 @@ void AppendUtf8Latin1(std::string& out, unsigned char c) {
   out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-void AppendJsonEscape(std::string& out, unsigned char c) {
-  switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
-  }
-  if (c < 0x20 || c >= 0x7F) {
-    out += "\\u00";
-    AppendHexByte(out, c);
-  } else {
-    out += static_cast<char>(c);
-  }
-}
-
 }  // namespace
 
 std::string EscapeDeviceText(const std::string& latin1) {
@@ -53,10 +36,16 @@ std::string EscapeDeviceText(const std::string& latin1) {
   return out;
 }
 
-std::string JsonQuoteDeviceText(const std::string& latin1) {
-  std::string out = "\"";
-  for (char ch : latin1) AppendJsonEscape(out, static_cast<unsigned char>(ch));
-  out += '"';
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (char ch : latin1) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80)
+      AppendUtf8Latin1(out, c);
+    else
+      out += ch;
+  }
   return out;
 }
 
@@ -92,20 +81,6 @@ bool IsValidUtf8(const std::string& text) {
     i += extra + 1;
   }
   return true;
-}
-
-std::string JsonQuoteUtf8(const std::string& utf8) {
-  if (!IsValidUtf8(utf8)) return JsonQuoteDeviceText(utf8);
-  std::string out = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80)
-      out += ch;  // part of a valid UTF-8 sequence
-    else
-      AppendJsonEscape(out, c);
-  }
-  out += '"';
-  return out;
 }
 
 namespace {

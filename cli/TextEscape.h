@@ -1,6 +1,6 @@
 #pragma once
 // Device texts are 8-bit (Latin-1) and come from files and devices: they are
-// never written raw to a terminal or into JSON.
+// never written raw to a terminal or into JSON (cli/JsonDocument.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +12,8 @@ namespace qt40::cli {
 // C1) as \xNN and the backslash doubled, so a text cannot steer the terminal.
 std::string EscapeDeviceText(const std::string& latin1);
 
-// A JSON string literal, quotes included, in plain ASCII: a device text maps
-// every byte above 0x7F to \u00XX (Latin-1).
-std::string JsonQuoteDeviceText(const std::string& latin1);
-// A JSON string literal of a UTF-8 text (program texts, file names); a text
-// that is not valid UTF-8 is taken as Latin-1.
-std::string JsonQuoteUtf8(const std::string& utf8);
+// Each byte as the character of that code, in UTF-8.
+std::string Latin1ToUtf8(const std::string& latin1);
 
 bool IsValidUtf8(const std::string& text);
 

@@ -76,6 +76,7 @@ add_custom_command(OUTPUT ${changelog}
 list(APPEND compressed ${changelog})
 add_custom_target(qt40_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${changelog} ${QT40_PACKAGING_DIR}/copyright DESTINATION ${QT40_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/doc/json.md ${CMAKE_SOURCE_DIR}/doc/qt40-json.schema.json DESTINATION ${QT40_DOC_DIR})
 
 # The Debian package: build/qt40-downloader_<version>_amd64.deb.
 set(CPACK_GENERATOR DEB)

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
 #include "drivers/link/PortList.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
@@ -141,7 +142,7 @@ TEST_F(CliCommands, ProtectedDeviceWithPasswordFile) {
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
   CRunResult shown = Qt40({"show", "--json", "--reveal-password", m_folder.File("p.bdg")});
   EXPECT_NE(shown.out.find("\"password\": \"Geheim12\""), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("\"format\": \"QT40-V1.1\""), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\"fileFormat\": \"QT40-V1.1\""), std::string::npos) << shown.out;
   // The environment serves as well.
   CRunResult env = UploadFrom(sim, "e.bdg", {}, {"QT40_PASSWORD=Geheim12"});
   EXPECT_EQ(env.exitStatus, kExitOk) << env.err;
@@ -718,20 +719,19 @@ TEST_F(CliCommands, PortsListsEachComNumberWithItsDeviceThenTheOthers) {
 
   CRunResult json = Qt40({"ports", "--json"});
   ASSERT_EQ(json.exitStatus, kExitOk) << json.err;
-  EXPECT_NE(json.out.find("{\"name\": \"COM1\", \"comPort\": 0, \"device\": \"" + ptyPath +
-                          "\", \"configured\": true, \"exists\": true}"),
-            std::string::npos)
-      << json.out;
-  EXPECT_NE(json.out.find("{\"name\": \"COM3\", \"comPort\": 2, \"device\": \"/nonexistent/ttyGone\", "
-                          "\"configured\": true, \"exists\": false}"),
-            std::string::npos)
-      << json.out;
-  EXPECT_NE(json.out.find("\"other\": ["), std::string::npos) << json.out;
+  const CJson ports = CJson::parse(json.out);
+  ASSERT_EQ(ports["com"].size(), 8u) << json.out;
+  EXPECT_EQ(ports["com"][0], CJson({{"name", "COM1"}, {"comPort", 0}, {"device", ptyPath},
+                                    {"configured", true}, {"exists", true}}));
+  EXPECT_EQ(ports["com"][2], CJson({{"name", "COM3"}, {"comPort", 2}, {"device", "/nonexistent/ttyGone"},
+                                    {"configured", true}, {"exists", false}}));
   // Whatever the system lists besides the COM devices, the tool shows it in both forms.
+  std::vector<std::string> others;
+  for (const CJson& port : ports["other"]) others.push_back(port["device"].get<std::string>());
   for (const qt40::CSerialPortFound& port :
        qt40::UnnamedSerialPorts(qt40::ListComPorts(), qt40::ListSerialPorts())) {
     if (port.path == ptyPath) continue;
-    EXPECT_NE(json.out.find("\"device\": \"" + port.path + "\""), std::string::npos) << port.path;
+    EXPECT_NE(std::find(others.begin(), others.end(), port.path), others.end()) << port.path;
   }
   close(pty);
 }

@@ -7,6 +7,7 @@
 
 #include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
 #include "cli/LinkOptions.h"
 #include "cli/ProjectDiff.h"
 #include "cli/TerminalFrontEnd.h"
@@ -41,12 +42,30 @@ TEST(CliEscape, DeviceTextsCannotSteerTheTerminal) {
 }
 
 TEST(CliEscape, JsonStringsAreAsciiAndComplete) {
-  EXPECT_EQ(JsonQuoteDeviceText(std::string("a\"b\\c\n\x01\x7f\xe9\xff", 10)),
-            "\"a\\\"b\\\\c\\n\\u0001\\u007F\\u00E9\\u00FF\"");
-  EXPECT_EQ(JsonQuoteDeviceText(std::string("\0x", 2)), "\"\\u0000x\"");
-  // Program texts are UTF-8 and stay so; a name that is not UTF-8 is taken as Latin-1.
-  EXPECT_EQ(JsonQuoteUtf8("ja (Gleichheit) \xc3\xa4"), "\"ja (Gleichheit) \xc3\xa4\"");
-  EXPECT_EQ(JsonQuoteUtf8("a\xe4.bdg"), "\"a\\u00E4.bdg\"");
+  struct Case {
+    CJson value;
+    std::string written;
+  };
+  const Case cases[] = {
+      {JsonDeviceText(std::string("a\"b\\c\n\x01\x7f\xe9\xff", 10)),
+       "\"a\\\"b\\\\c\\n\\u0001\\u007f\\u00e9\\u00ff\""},
+      {JsonDeviceText(std::string("\0x\x9b", 3)), "\"\\u0000x\\u009b\""},
+      // Program texts are UTF-8; a name that is not UTF-8 is taken as Latin-1.
+      {JsonUtf8Text("ja (Gleichheit) \xc3\xa4 \xe2\x82\xac"), "\"ja (Gleichheit) \\u00e4 \\u20ac\""},
+      {JsonUtf8Text("a\xe4.bdg"), "\"a\\u00e4.bdg\""},
+      // A raw text that slipped past both never ends the program.
+      {CJson(std::string("\xc3(")), "\"\\ufffd(\""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    ASSERT_TRUE(WriteJsonDocument(out, c.value)) << c.written;
+    EXPECT_EQ(out.str(), c.written + "\n");
+  }
+  // The written text reads back as the same characters.
+  const std::string latin1("\xe4\x01\xff", 3);
+  std::ostringstream out;
+  WriteJsonDocument(out, JsonDeviceText(latin1));
+  EXPECT_EQ(CJson::parse(out.str()).get<std::string>(), Latin1ToUtf8(latin1));
   EXPECT_FALSE(IsValidUtf8("\xc3"));
   EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));  // overlong
   EXPECT_TRUE(IsValidUtf8("\xe2\x82\xac"));

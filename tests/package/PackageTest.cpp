@@ -92,7 +92,8 @@ TEST_F(Package, HoldsTheProgramFolderLinksAndDesktopFilesAndNoTests) {
         "/usr/share/icons/hicolor/256x256/apps/qt40-downloader.png",
         "/usr/share/icons/hicolor/48x48/mimetypes/application-x-qt40-project.png",
         "/usr/share/bash-completion/completions/qt40", "/usr/share/doc/qt40-downloader/copyright",
-        "/usr/share/doc/qt40-downloader/changelog.gz", "/usr/share/man/man1/qt40.1.gz",
+        "/usr/share/doc/qt40-downloader/changelog.gz", "/usr/share/doc/qt40-downloader/json.md",
+        "/usr/share/doc/qt40-downloader/qt40-json.schema.json", "/usr/share/man/man1/qt40.1.gz",
         "/usr/share/man/man1/mu50sim.1.gz", "/usr/share/man/man1/QT40_new.1.gz"})
     EXPECT_TRUE(fs::is_regular_file(Root(file))) << file;
   // Only what runs: no test, benchmark or fuzz binary, nothing but the folder.

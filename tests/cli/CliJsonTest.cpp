@@ -1,0 +1,167 @@
+// The documents of --json as a script meets them: the real qt40 against the
+// built-in simulated device and real project files, each document checked
+// against the schema that doc/json.md describes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
+#include "cli/TextEscape.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
+#include "tests/support/ChildProcess.h"
+
+using namespace qt40test;
+using namespace qt40::cli;
+
+namespace {
+
+std::string SourceFile(const std::string& relative) {
+  const char* sourceDir = std::getenv("QT40_SOURCE_DIR");
+  return std::string(sourceDir ? sourceDir : QT40_TEST_SOURCE_DIR) + "/" + relative;
+}
+
+class CliJson : public ::testing::Test {
+protected:
+  CTempFolder m_folder;
+
+  CRunResult Qt40(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunQt40(args, m_folder, env);
+  }
+
+  // The schema's verdict on a document: empty when it is a valid one of its kind.
+  std::string SchemaErrors(const std::string& definition, const std::string& document) {
+    const std::string file = m_folder.File("document.json");
+    WriteText(file, document);
+    CRunResult check = RunProgram("/usr/bin/python3",
+                                  {SourceFile("tests/cli/check_json_schema.py"),
+                                   SourceFile("doc/qt40-json.schema.json"), definition, file},
+                                  m_folder);
+    if (check.exitStatus == 0) return {};
+    return check.err.empty() ? "exit " + std::to_string(check.exitStatus) : check.err;
+  }
+
+  // Runs qt40 with --json, expects the exit status and a valid document of its kind.
+  CJson Document(const std::string& definition, std::vector<std::string> args, int exitStatus = kExitOk,
+                 const std::vector<std::string>& env = {}) {
+    args.push_back("--json");
+    CRunResult r = Qt40(args, env);
+    EXPECT_EQ(r.exitStatus, exitStatus) << args[0] << ": " << r.err;
+    EXPECT_EQ(SchemaErrors(definition, r.out), "") << r.out;
+    return CJson::parse(r.out, nullptr, false);
+  }
+
+  void UploadFromSim(const std::string& file, const std::string& simOptions,
+                     std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"upload", "--port", "SIM", "--force", m_folder.File(file)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    CRunResult r = Qt40(args, {"QT40_SIM_OPTIONS=" + simOptions, "QT40_PASSWORD=Geheim12"});
+    ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+  }
+};
+
+}  // namespace
+
+TEST_F(CliJson, InfoGivesRawNumbersAndDisplayTextsUnderTheirOwnNames) {
+  for (const char* protocol : {"iso1745", "modbus"}) {
+    CJson info = Document("info", {"info", "--port", "SIM", "--protocol", protocol, "--address", "1"}, kExitOk,
+                          {"QT40_SIM_OPTIONS=--password Geheim12 --password-state 2"});
+    EXPECT_EQ(info["format"], kJsonFormat);
+    EXPECT_EQ(info["protocol"], protocol);
+    EXPECT_EQ(info["address"], 1);
+    EXPECT_EQ(info["identity"]["opVersion"], 31);
+    EXPECT_EQ(info["info"]["opVersionText"], "1");
+    EXPECT_EQ(info["info"]["hwCode"], "MU50-212-03100");
+    EXPECT_EQ(info["identity"]["passwordState"], 2);
+    EXPECT_EQ(info["passwordSet"], true);
+  }
+}
+
+TEST_F(CliJson, ShowDiffAndPortsMatchTheSchema) {
+  UploadFromSim("a.bdg", "--blocks 12");
+  UploadFromSim("b.bdg", "--blocks 13 --password Geheim12 --password-state 2", {"--same-password-only"});
+
+  CJson a = Document("show", {"show", m_folder.File("a.bdg")});
+  EXPECT_EQ(a["fileFormat"], "QT40-V1.0");
+  EXPECT_EQ(a["samePasswordOnly"], false);
+  EXPECT_FALSE(a.contains("password"));
+  EXPECT_EQ(a["lists"]["structure"].size(), 12u);
+  CJson b = Document("show", {"show", "--reveal-password", m_folder.File("b.bdg")});
+  EXPECT_EQ(b["fileFormat"], "QT40-V1.1");
+  EXPECT_EQ(b["samePasswordOnly"], true);
+  EXPECT_EQ(b["passwordSet"], true);
+  EXPECT_EQ(b["password"], "Geheim12");
+
+  CJson same = Document("diff", {"diff", m_folder.File("a.bdg"), m_folder.File("a.bdg")});
+  EXPECT_EQ(same["equal"], true);
+  EXPECT_TRUE(same["identity"].empty() && same["lists"].empty());
+  EXPECT_EQ(same["password"], CJson({{"differs", false}}));
+
+  CJson diff = Document("diff", {"diff", "--reveal-password", m_folder.File("a.bdg"), m_folder.File("b.bdg")},
+                        kExitDifferent);
+  EXPECT_EQ(diff["equal"], false);
+  EXPECT_EQ(diff["samePasswordOnly"], CJson({{"a", false}, {"b", true}}));
+  EXPECT_EQ(diff["password"], CJson({{"differs", true}, {"a", ""}, {"b", "Geheim12"}}));
+  const CJson& structure = diff["lists"][0];
+  EXPECT_EQ(structure["name"], "structure");
+  EXPECT_EQ(structure["countA"], 12);
+  EXPECT_EQ(structure["countB"], 13);
+  // The last block of a links to nothing, of b to the new 13th block; then the new one.
+  ASSERT_EQ(structure["texts"].size(), 2u) << structure;
+  EXPECT_EQ(structure["texts"][0]["address"], "B4,12,0");
+  EXPECT_TRUE(structure["texts"][0]["a"].is_string() && structure["texts"][0]["b"].is_string());
+  EXPECT_EQ(structure["texts"][1]["a"], nullptr);
+  EXPECT_EQ(structure["texts"][1]["b"], "B4,13,0=93,0,0,0,0,0,0");
+  // Without --reveal-password only the fact.
+  CJson hidden = Document("diff", {"diff", m_folder.File("a.bdg"), m_folder.File("b.bdg")}, kExitDifferent);
+  EXPECT_EQ(hidden["password"], CJson({{"differs", true}}));
+
+  Document("ports", {"ports"});
+}
+
+TEST_F(CliJson, SchemaCatchesAWrongTypeOrAMissingField) {
+  UploadFromSim("a.bdg", "--blocks 2");
+  CRunResult shown = Qt40({"show", "--json", m_folder.File("a.bdg")});
+  ASSERT_EQ(SchemaErrors("show", shown.out), "");
+  struct Case {
+    const char* pointer;
+    CJson value;  // discarded: the field is removed
+    bool remove;
+  };
+  const Case cases[] = {
+      {"/identity/opVersion", "31", false}, {"/samePasswordOnly", 0, false}, {"/info/opVersionText", 1, false},
+      {"/format", "qt40/2", false},        {"/lists/structure/0", 7, false}, {"/passwordSet", {}, true},
+      {"/info/hwCode", {}, true},          {"/lists/paramsSystem", {}, true}, {"/extra", true, false},
+  };
+  for (const Case& c : cases) {
+    CJson document = CJson::parse(shown.out);
+    const CJson::json_pointer pointer(c.pointer);
+    if (c.remove)
+      document[pointer.parent_pointer()].erase(pointer.back());
+    else
+      document[pointer] = c.value;
+    EXPECT_NE(SchemaErrors("show", document.dump()), "") << c.pointer;
+  }
+}
+
+TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
+  UploadFromSim("a.bdg", "--blocks 2");
+  CMU50 mu50;
+  int valid = 0;
+  ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
+  const std::string text("99,0,7=M\xfcller \"\x01\x1b[2J\\\x7f\x9b", 20);
+  mu50.m_fileProject.m_paramsSystem.push_back(text);
+  ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
+
+  for (const char* command : {"show", "diff"}) {
+    std::vector<std::string> args{command, "--json", m_folder.File("b.bdg")};
+    if (std::string(command) == "diff") args.insert(args.begin() + 2, m_folder.File("a.bdg"));
+    CRunResult r = Qt40(args);
+    for (char c : r.out) ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << command << ": " << r.out;
+    CJson document = CJson::parse(r.out);
+    const CJson shown = std::string(command) == "show" ? document["lists"]["paramsSystem"].back()
+                                                       : document["lists"][0]["texts"][0]["b"];
+    EXPECT_EQ(shown, Latin1ToUtf8(text)) << r.out;
+  }
+}
