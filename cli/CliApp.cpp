@@ -28,6 +28,24 @@ private:
   CFrontEnd* m_pPrevious;
 };
 
+void AddScanOptions(CLI::App& command, CScanOptions& options) {
+  command.add_option("--port", options.strPort,
+                     "COM1 ... COM8, SIM, a device path or tcp://HOST:PORT; default: the stored port");
+  command.add_option("--protocol", options.strProtocol, "iso1745, modbus or both; default: the stored protocol")
+      ->check(CLI::IsMember({"iso1745", "modbus", "both"}));
+  command.add_option("--baud", options.strBaud, "speeds to try, e.g. 9600,19200; default: the stored speed");
+  command.add_option("--addresses", options.strAddresses,
+                     "addresses to probe, e.g. 1-20,31,40-45; default: 0-99 (Modbus: 1-99)");
+  command.add_option("--timeout", options.nTimeoutMs, "answer time-out in ms for this command (default 100)")
+      ->check(CLI::Range(10, 10000));
+  command.add_option("--gap", options.nGapMs,
+                     "silence in ms kept between exchanges, when longer than the minimum (ISO 1745: 5 ms, "
+                     "Modbus: 3.5 characters)")
+      ->check(CLI::Range(0, 10000));
+  command.add_flag("--trace", options.bTrace,
+                   "print every frame sent and received, with a time stamp, on standard error");
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -49,6 +67,7 @@ int RunCli(int argc, char** argv) {
   CShowOptions show;
   CDiffCommandOptions diff;
   CPortsOptions ports;
+  CScanOptions scan;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
@@ -81,7 +100,10 @@ int RunCli(int argc, char** argv) {
   CLI::App* po = app.add_subcommand("ports", "List COM1 to COM8 with their devices, then the other serial ports found");
   po->add_flag("--json", ports.bJson, "print JSON instead of text");
 
-  for (CLI::App* command : {info, up, down, sh, df, po}) command->footer(ExitStatusHelp());
+  CLI::App* sc = app.add_subcommand("scan", "Find the devices on a line: one line per device that answers");
+  AddScanOptions(*sc, scan);
+
+  for (CLI::App* command : {info, up, down, sh, df, po, sc}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -104,6 +126,7 @@ int RunCli(int argc, char** argv) {
   if (sh->parsed()) return RunShowCommand(show, frontEnd);
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);
+  if (sc->parsed()) return RunScanCommand(scan, frontEnd);
   return kExitUsage;
 }
 
