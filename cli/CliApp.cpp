@@ -28,9 +28,10 @@ private:
   CFrontEnd* m_pPrevious;
 };
 
-void AddScanOptions(CLI::App& command, CScanOptions& options) {
-  command.add_option("--port", options.strPort,
-                     "COM1 ... COM8, SIM, a device path or tcp://HOST:PORT; default: the stored port");
+void AddScanOptions(CLI::App& command, CScanOptions& options, bool withPort = true) {
+  if (withPort)
+    command.add_option("--port", options.strPort,
+                       "COM1 ... COM8, SIM, a device path or tcp://HOST:PORT; default: the stored port");
   command.add_option("--protocol", options.strProtocol, "iso1745, modbus or both; default: the stored protocol")
       ->check(CLI::IsMember({"iso1745", "modbus", "both"}));
   command.add_option("--baud", options.strBaud, "speeds to try, e.g. 9600,19200; default: the stored speed");
@@ -68,6 +69,7 @@ int RunCli(int argc, char** argv) {
   CDiffCommandOptions diff;
   CPortsOptions ports;
   CScanOptions scan;
+  CBackupOptions backup;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
@@ -103,7 +105,19 @@ int RunCli(int argc, char** argv) {
   CLI::App* sc = app.add_subcommand("scan", "Find the devices on a line: one line per device that answers");
   AddScanOptions(*sc, scan);
 
-  for (CLI::App* command : {info, up, down, sh, df, po, sc}) command->footer(ExitStatusHelp());
+  CLI::App* bu = app.add_subcommand(
+      "backup", "Scan the lines and upload every device found into a project file of its own in DIR");
+  bu->add_option("--port", backup.ports,
+                 "a line to back up (COM1 ... COM8, SIM, a device path or tcp://HOST:PORT); repeat it for "
+                 "several lines, which run at the same time")
+      ->required();
+  AddScanOptions(*bu, backup.scan, false);
+  bu->add_option("--password-file", backup.strPasswordFile,
+                 "file whose first line is the password tried on every protected device (without it they "
+                 "are skipped as \"protected\")");
+  bu->add_option("DIR", backup.strFolder, "the folder of the project files and the summary")->required();
+
+  for (CLI::App* command : {info, up, down, sh, df, po, sc, bu}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -127,6 +141,7 @@ int RunCli(int argc, char** argv) {
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);
   if (sc->parsed()) return RunScanCommand(scan, frontEnd);
+  if (bu->parsed()) return RunBackupCommand(backup, frontEnd);
   return kExitUsage;
 }
 

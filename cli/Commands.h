@@ -3,6 +3,7 @@
 // goes wrong is told on standard error in the texts the message boxes show.
 
 #include <string>
+#include <vector>
 
 #include "cli/LinkOptions.h"
 
@@ -60,6 +61,20 @@ int RunPortsCommand(const CPortsOptions& options, CTerminalFrontEnd& frontEnd);
 // Probes every address and prints one line per device that answers; 0 when
 // one did, kExitCommunication when none did.
 int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd);
+
+// The one line of a password file, without its line end (empty for an
+// empty file); kExitOk or kExitFile (told).
+int ReadPasswordLine(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd);
+
+// Scans each line, then uploads every device found into a project file of
+// its own in the folder and writes a summary of the run beside them.
+struct CBackupOptions {
+  std::vector<std::string> ports;
+  CScanOptions scan;  // its strPort unused
+  std::string strPasswordFile;
+  std::string strFolder;
+};
+int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd);
 
 struct CScanSettings;
 // Sets the channel to options.strPort (or the stored port) and fills the

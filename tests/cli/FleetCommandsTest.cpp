@@ -1,12 +1,22 @@
 // The commands that work on every device of a line: scan (and its address
-// lists), end to end against mu50sim serving several devices on one
+// lists) and backup, end to end against mu50sim serving several devices on one
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "cli/DeviceScan.h"
 #include "cli/ExitStatus.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace qt40test;
@@ -97,4 +107,72 @@ TEST(FleetCommands, ScanOfASilentLineOrABadListFails) {
     CRunResult bad = RunQt40({"scan", "--port", sim.Path(), "--addresses", list}, folder);
     EXPECT_EQ(bad.exitStatus, kExitUsage) << list;
   }
+}
+
+TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
+  CTempFolder folder;
+  const std::string dir = folder.File("backup");
+  std::filesystem::create_directory(dir);
+  CSimProcess iso({"--devices", "3,7:secret"});
+  CSimProcess modbus({"--protocol", "modbus", "--devices", "4", "--blocks", "5"});
+  ASSERT_FALSE(iso.Path().empty());
+  ASSERT_FALSE(modbus.Path().empty());
+  const std::vector<std::string> lines = {"backup", "--port", iso.Path(), "--port", modbus.Path(),
+                                          "--protocol", "both", "--addresses", "0-8", dir};
+  CRunResult r = RunQt40(lines, folder);
+  EXPECT_EQ(r.exitStatus, kExitCommunication) << "the protected device was not saved\n" << r.err;
+
+  std::vector<std::string> projects;
+  std::string summary;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".bdg")) projects.push_back(name);
+    if (name.rfind("backup-", 0) == 0 && name.ends_with(".json")) summary = entry.path().string();
+  }
+  ASSERT_EQ(projects.size(), 2u) << r.out;
+  std::sort(projects.begin(), projects.end());
+  const std::regex isoName(R"(pts-\d+_3_MU50-212-06100_\d{8}-\d{6}\.bdg)");
+  const std::regex modbusName(R"(pts-\d+_4_MU50-212-07100_\d{8}-\d{6}\.bdg)");
+  EXPECT_TRUE(std::regex_match(projects[0], isoName) || std::regex_match(projects[1], isoName)) << projects[0];
+  EXPECT_TRUE(std::regex_match(projects[0], modbusName) || std::regex_match(projects[1], modbusName))
+      << projects[1];
+  for (const std::string& name : projects) {
+    CMU50 mu50;
+    int valid = 0;
+    EXPECT_EQ(LoadProjectFile(dir + "/" + name, mu50, valid), 0u) << name;
+    EXPECT_EQ(mu50.m_fileProject.m_structure.size(), name.find("_4_") != std::string::npos ? 5u : 13u) << name;
+  }
+
+  ASSERT_FALSE(summary.empty());
+  std::ifstream in(summary);
+  const nlohmann::json json = nlohmann::json::parse(in);
+  EXPECT_EQ(json["format"], "qt40/1");
+  ASSERT_EQ(json["devices"].size(), 3u);
+  std::map<int, nlohmann::json> byAddress;
+  for (const auto& device : json["devices"]) byAddress[device["address"].get<int>()] = device;
+  EXPECT_EQ(byAddress[3]["status"], "saved");
+  EXPECT_EQ(byAddress[3]["protocol"], "iso1745");
+  EXPECT_EQ(byAddress[4]["protocol"], "modbus");
+  EXPECT_EQ(byAddress[4]["identity"]["hwCode"], "MU50-212-07100");
+  EXPECT_EQ(byAddress[7]["status"], "protected");
+  EXPECT_TRUE(byAddress[7]["file"].is_null());
+  EXPECT_TRUE(byAddress[7]["seconds"].is_number());
+
+  // With the password the protected device is saved too; the files already
+  // there stay as they are.
+  std::ofstream(folder.File("pw")) << "secret\n";
+  std::vector<std::string> withPassword = lines;
+  withPassword.insert(withPassword.end() - 1, {"--password-file", folder.File("pw")});
+  sleep(1);  // another summary name
+  CRunResult again = RunQt40(withPassword, folder);
+  EXPECT_EQ(again.exitStatus, kExitOk) << again.err;
+  EXPECT_NE(again.out.find("\t7\tsaved\t"), std::string::npos) << again.out;
+}
+
+TEST(FleetCommands, BackupOfSilentLinesFindsNothing) {
+  CTempFolder folder;
+  CSimProcess sim({"--devices", "50"});
+  ASSERT_FALSE(sim.Path().empty());
+  CRunResult r = RunQt40({"backup", "--port", sim.Path(), "--addresses", "1-3", folder.Path()}, folder);
+  EXPECT_EQ(r.exitStatus, kExitUsage) << r.err;
 }
