@@ -28,6 +28,25 @@ private:
   CFrontEnd* m_pPrevious;
 };
 
+void AddScanOptions(CLI::App& command, CScanOptions& options, bool withPort = true) {
+  if (withPort)
+    command.add_option("--port", options.strPort,
+                       "COM1 ... COM8, SIM, a device path or tcp://HOST:PORT; default: the stored port");
+  command.add_option("--protocol", options.strProtocol, "iso1745, modbus or both; default: the stored protocol")
+      ->check(CLI::IsMember({"iso1745", "modbus", "both"}));
+  command.add_option("--baud", options.strBaud, "speeds to try, e.g. 9600,19200; default: the stored speed");
+  command.add_option("--addresses", options.strAddresses,
+                     "addresses to probe, e.g. 1-20,31,40-45; default: 0-99 (Modbus: 1-99)");
+  command.add_option("--timeout", options.nTimeoutMs, "answer time-out in ms for this command (default 100)")
+      ->check(CLI::Range(10, 10000));
+  command.add_option("--gap", options.nGapMs,
+                     "silence in ms kept between exchanges, when longer than the minimum (ISO 1745: 5 ms, "
+                     "Modbus: 3.5 characters)")
+      ->check(CLI::Range(0, 10000));
+  command.add_flag("--trace", options.bTrace,
+                   "print every frame sent and received, with a time stamp, on standard error");
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -50,6 +69,8 @@ int RunCli(int argc, char** argv) {
   CDiffCommandOptions diff;
   CPortsOptions ports;
   CInfoOptions infoOptions;
+  CScanOptions scan;
+  CBackupOptions backup;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
@@ -84,7 +105,22 @@ int RunCli(int argc, char** argv) {
   CLI::App* po = app.add_subcommand("ports", "List COM1 to COM8 with their devices, then the other serial ports found");
   po->add_flag("--json", ports.bJson, "print JSON instead of text");
 
-  for (CLI::App* command : {info, up, down, sh, df, po}) command->footer(ExitStatusHelp());
+  CLI::App* sc = app.add_subcommand("scan", "Find the devices on a line: one line per device that answers");
+  AddScanOptions(*sc, scan);
+
+  CLI::App* bu = app.add_subcommand(
+      "backup", "Scan the lines and upload every device found into a project file of its own in DIR");
+  bu->add_option("--port", backup.ports,
+                 "a line to back up (COM1 ... COM8, SIM, a device path or tcp://HOST:PORT); repeat it for "
+                 "several lines, which run at the same time")
+      ->required();
+  AddScanOptions(*bu, backup.scan, false);
+  bu->add_option("--password-file", backup.strPasswordFile,
+                 "file whose first line is the password tried on every protected device (without it they "
+                 "are skipped as \"protected\")");
+  bu->add_option("DIR", backup.strFolder, "the folder of the project files and the summary")->required();
+
+  for (CLI::App* command : {info, up, down, sh, df, po, sc, bu}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -107,6 +143,8 @@ int RunCli(int argc, char** argv) {
   if (sh->parsed()) return RunShowCommand(show, frontEnd);
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);
+  if (sc->parsed()) return RunScanCommand(scan, frontEnd);
+  if (bu->parsed()) return RunBackupCommand(backup, frontEnd);
   return kExitUsage;
 }
 

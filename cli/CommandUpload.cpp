@@ -139,6 +139,10 @@ int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOpti
 
 }  // namespace
 
+int ReadPasswordLine(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd) {
+  return ReadPasswordFile(path, password, frontEnd);
+}
+
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
   std::string error;
   if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {

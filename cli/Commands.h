@@ -3,6 +3,7 @@
 // goes wrong is told on standard error in the texts the message boxes show.
 
 #include <string>
+#include <vector>
 
 #include "cli/LinkOptions.h"
 
@@ -43,6 +44,17 @@ struct CPortsOptions {
   bool bJson = false;
 };
 
+// What scan and backup share: the line, and how its devices are looked for.
+struct CScanOptions {
+  std::string strPort;
+  std::string strProtocol;   // iso1745, modbus or both; empty: the stored protocol
+  std::string strBaud;       // "9600,19200"; empty: the stored speed
+  std::string strAddresses;  // "1-20,31"; empty: every address of the protocol
+  int nTimeoutMs = 100;
+  int nGapMs = 0;
+  bool bTrace = false;
+};
+
 int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTerminalFrontEnd& frontEnd);
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
@@ -51,5 +63,28 @@ int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd);
 // COM1..COM8 with their devices, then the serial ports no COM number reaches.
 int RunPortsCommand(const CPortsOptions& options, CTerminalFrontEnd& frontEnd);
+// Probes every address and prints one line per device that answers; 0 when
+// one did, kExitCommunication when none did.
+int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd);
+
+// The one line of a password file, without its line end (empty for an
+// empty file); kExitOk or kExitFile (told).
+int ReadPasswordLine(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd);
+
+// Scans each line, then uploads every device found into a project file of
+// its own in the folder and writes a summary of the run beside them.
+struct CBackupOptions {
+  std::vector<std::string> ports;
+  CScanOptions scan;  // its strPort unused
+  std::string strPasswordFile;
+  std::string strFolder;
+};
+int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd);
+
+struct CScanSettings;
+// Sets the channel to options.strPort (or the stored port) and fills the
+// scan's settings from the options; kExitOk or the usage error (told).
+int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSettings& settings,
+                CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

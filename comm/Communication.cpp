@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <thread>
 
 #include "comm/Iso1745Backend.h"
 #include "comm/ModbusMapping.h"
@@ -57,8 +58,10 @@ int CCommunication::Request(const char* command, std::string& answer, int blockI
   // Zeroed, so that an answer the driver leaves untouched reads as empty.
   std::array<char, kAnswerSize + 1> buffer{};
   int16_t length = 0;
+  if (RequestGap > 0) std::this_thread::sleep_until(m_xExchangeEnd + std::chrono::milliseconds(RequestGap));
   const int status = static_cast<int16_t>(
       Backend().Request(LinkSettings(), m_strSent.c_str(), buffer.data(), kAnswerSize, &length, blockIndex));
+  if (RequestGap > 0) m_xExchangeEnd = std::chrono::steady_clock::now();
   buffer[kAnswerSize] = 0;
 
   if (status == COMM_OK)

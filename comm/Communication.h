@@ -2,6 +2,7 @@
 // The channel: the program's only path to the device, over the ISO 1745
 // driver or, through the Modbus mapping, the Modbus driver.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ public:
   int16_t TimeOut = 2000;
   int16_t DownloadAddress = 0;
   int16_t ComType = 0;  // 0 = ISO 1745, 1 = Modbus
+  // Milliseconds of silence kept on the line between the end of one exchange
+  // (its answer or time-out) and the next request; 0 sends at once. A
+  // multi-drop line needs it: a device may miss a request that follows the
+  // previous exchange too closely.
+  int16_t RequestGap = 0;
 
   std::string LastRequest;
   std::string LastAnswer;
@@ -53,6 +59,7 @@ private:
   std::unique_ptr<CChannelBackend> m_pModbus;
   CChannelBackend* m_pBackend = nullptr;
   std::string m_strSent;  // the request as sent; kept so that its room is reused
+  std::chrono::steady_clock::time_point m_xExchangeEnd{};  // for RequestGap
 };
 
 // The one channel of the program.

@@ -40,8 +40,8 @@ std::string Printable(const std::string& bytes) {
 
 class CIsoSession {
 public:
-  CIsoSession(CSimDevice& device, int fd, const CServeOptions& options)
-      : m_device(device), m_nFd(fd), m_options(options), m_clock(options, 10, 0) {}
+  CIsoSession(const CDeviceLookup& devices, int fd, const CServeOptions& options)
+      : m_devices(devices), m_nFd(fd), m_options(options), m_clock(options, 10, 0) {}
 
   // Bytes of a request arrived (a 7E1 line: 10 bits a character).
   void Heard(size_t count) { m_clock.Heard(count); }
@@ -61,8 +61,8 @@ public:
     int address = -1;
     if (text.size() >= 4 && IsDigit(text[2]) && IsDigit(text[3]))
       address = (text[2] - '0') * 10 + (text[3] - '0');
-    if (address >= 0 && address != m_options.address && !m_options.anyAddress)
-      return;  // another device's frame
+    CSimDevice* device = address >= 0 ? m_devices(address) : nullptr;
+    if (address >= 0 && device == nullptr) return;  // no device of ours has that address
     m_strLastAnswer.clear();
     // A request cut to the reader's limit is not what was sent: refuse it.
     if (!reader.BccOk() || address < 0 || reader.Truncated()) {
@@ -86,7 +86,7 @@ public:
                       ? std::max(fault.count, 1)
                       : 0;
     m_nCorruptLeft = corrupt;
-    CSimDevice::Reply reply = m_device.Execute(command);
+    CSimDevice::Reply reply = device->Execute(command);
     switch (reply.kind) {
       case CSimDevice::ReplyKind::Text:
         m_strLastAnswer = qt40::BuildIsoFrame(
@@ -123,7 +123,7 @@ private:
     std::fflush(stderr);
   }
 
-  CSimDevice& m_device;
+  const CDeviceLookup& m_devices;
   int m_nFd;
   const CServeOptions& m_options;
   CLineClock m_clock;
@@ -137,7 +137,12 @@ private:
 
 void ServeIso1745(CSimDevice& device, int fd, const CServeOptions& options,
                   const std::atomic<bool>& stop) {
-  CIsoSession session(device, fd, options);
+  ServeIso1745(SingleDevice(device, options), fd, options, stop);
+}
+
+void ServeIso1745(const CDeviceLookup& devices, int fd, const CServeOptions& options,
+                  const std::atomic<bool>& stop) {
+  CIsoSession session(devices, fd, options);
   CIsoFrameReader reader(4096);
   uint8_t chunk[512];
   while (!stop.load()) {

@@ -92,14 +92,16 @@ void UndoWordPadding(std::string& command) {
 
 class CModbusSlave {
 public:
-  CModbusSlave(CSimDevice& device, const CServeOptions& options)
-      : m_xDevice(device), m_xOptions(options) {}
+  CModbusSlave(const CDeviceLookup& devices, const CServeOptions& options)
+      : m_devices(devices), m_xOptions(options) {}
 
   // The whole answer frame with its CRC; empty for silence.
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame) {
     const uint8_t slave = frame[0];
     // The broadcast is never answered.
-    if (slave == 0 || (slave != m_xOptions.address && !m_xOptions.anyAddress)) return {};
+    if (slave == 0) return {};
+    m_pDevice = m_devices(slave);
+    if (m_pDevice == nullptr) return {};  // no device of ours has that address
     ++m_nRequests;
     const CFault& fault = m_xOptions.fault;
     const bool faultNow = fault.Hits(m_nRequests);
@@ -166,7 +168,7 @@ private:
     const int b = static_cast<int>(n / kBlockRegisterCount) - 8;
     const CBlockRegister& entry = BlockRegisterTable[n % kBlockRegisterCount];
     if (b < 0 || b >= kModbusBlockCount || entry.code == 0) return std::nullopt;
-    const std::optional<int> slot = m_xDevice.SlotOfBlockIndex(b, writing);
+    const std::optional<int> slot = m_pDevice->SlotOfBlockIndex(b, writing);
     if (!slot) return std::nullopt;
     isFloat = true;
     return Hex(entry.code) + "," + std::to_string(*slot) + "," + std::to_string(entry.index);
@@ -174,7 +176,7 @@ private:
 
   CSimDevice::Reply Run(const std::string& command) {
     Log("<- " + command);
-    CSimDevice::Reply reply = m_xDevice.Execute(command);
+    CSimDevice::Reply reply = m_pDevice->Execute(command);
     switch (reply.kind) {
       case CSimDevice::ReplyKind::Text: Log("-> " + reply.text); break;
       case CSimDevice::ReplyKind::Ack: Log("-> ACK"); break;
@@ -271,7 +273,8 @@ private:
     if (m_xOptions.log) std::fprintf(stderr, "modbus %s\n", line.c_str());
   }
 
-  CSimDevice& m_xDevice;
+  const CDeviceLookup& m_devices;
+  CSimDevice* m_pDevice = nullptr;  // the device the request in hand addresses
   const CServeOptions& m_xOptions;
   int m_nRequests = 0;
 };
@@ -280,7 +283,12 @@ private:
 
 void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
                  const std::atomic<bool>& stop) {
-  CModbusSlave slave(device, options);
+  ServeModbus(SingleDevice(device, options), fd, options, stop);
+}
+
+void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& options,
+                 const std::atomic<bool>& stop) {
+  CModbusSlave slave(devices, options);
   CLineClock clock(options, 11, 3.5);  // 8E1, frames end after 3.5 quiet characters
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Request);
   bool discarding = false;  // after a frame nobody can parse: until the line is quiet

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "sim/DeviceLookup.h"
 #include "sim/ServeOptions.h"
 
 namespace mu50 {
@@ -13,6 +14,10 @@ class CSimDevice;
 // Returns when stop becomes true (checked at least every 50 ms) or the line
 // is gone; the descriptor stays open (the caller owns it).
 void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
+                 const std::atomic<bool>& stop);
+// The same for the devices of a multi-drop line: each frame goes to the
+// device of its slave address; frames for other slaves go unanswered.
+void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& options,
                  const std::atomic<bool>& stop);
 
 }  // namespace mu50

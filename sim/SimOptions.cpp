@@ -1,6 +1,7 @@
 #include "sim/SimOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 
 #include "sim/SimDevice.h"
@@ -77,6 +78,58 @@ bool CSimOptionSet::Apply(CSimDevice& device, CServeOptions& options, std::strin
   device.SetPassword(password);
 
   if (m_blocks) device.GenerateBlocks(*m_blocks);
+  return true;
+}
+
+bool CSimOptionSet::ApplyForAddress(CSimDevice& device, CServeOptions& options, int address,
+                                    const std::string& password, std::string& error) const {
+  if (!Apply(device, options, error)) return false;
+  CSimIdentity identity = device.Identity();
+  identity.hwNumber += address;
+  identity.ident23 = address;
+  device.SetIdentity(identity);
+  if (!password.empty()) {
+    CSimPassword state = device.Password();
+    state.password = password;
+    state.state = 2;
+    device.SetPassword(state);
+  }
+  if (!m_blocks) device.GenerateBlocks(10 + address % 10);
+  return true;
+}
+
+bool ParseDeviceList(const std::string& text, bool modbus, std::vector<CLineDevice>& devices,
+                     std::string& error) {
+  const int lowest = modbus ? 1 : 0;
+  std::vector<CLineDevice> parsed;
+  size_t begin = 0;
+  while (true) {
+    const size_t end = std::min(text.find(',', begin), text.size());
+    const std::string_view item = std::string_view(text).substr(begin, end - begin);
+    const size_t colon = item.find(':');
+    CLineDevice device;
+    if (colon != std::string_view::npos) device.password = std::string(item.substr(colon + 1));
+    if (!ParseNumber(item.substr(0, colon), device.address) || device.address < lowest ||
+        device.address > 99) {
+      error = "--devices " + text + ": \"" + std::string(item) + "\" is no address " +
+              std::to_string(lowest) + "..99" + (modbus ? " (Modbus: 0 is the broadcast)" : "");
+      return false;
+    }
+    if (colon != std::string_view::npos && (device.password.empty() || device.password.size() > 16)) {
+      error = "--devices " + text + ": a password after ':' has 1 to 16 characters";
+      return false;
+    }
+    for (const CLineDevice& other : parsed)
+      if (other.address == device.address) {
+        error = "--devices " + text + ": address " + std::to_string(device.address) + " twice";
+        return false;
+      }
+    parsed.push_back(device);
+    if (end == text.size()) break;
+    begin = end + 1;
+  }
+  devices = std::move(parsed);
+  error.clear();
   return true;
 }
 

@@ -23,6 +23,12 @@ public:
   // Sets the device and the line options from what was given; false with a
   // reason when a value is not usable.
   bool Apply(CSimDevice& device, CServeOptions& options, std::string& error) const;
+  // The same for one device of a multi-drop line, made to differ from its
+  // neighbours: hardware number and "23,0,1" moved by its address, its own
+  // engineering (10 + address % 10 blocks unless --blocks is given) and its
+  // own password.
+  bool ApplyForAddress(CSimDevice& device, CServeOptions& options, int address,
+                       const std::string& password, std::string& error) const;
 
 private:
   std::optional<int> m_address, m_baud, m_blocks, m_turnaround;
@@ -38,6 +44,17 @@ private:
 // "KIND@K" or "KIND@KxN" with KIND no-answer, nak, bad-bcc, stale, exception
 // or exception:CODE (N: how far the fault reaches, see CFault).
 bool ParseFault(const std::string& text, CFault& fault, std::string& error);
+
+// One device of a multi-drop line and its password (empty: none).
+struct CLineDevice {
+  int address = 0;
+  std::string password;
+};
+
+// "3,7:secret,12": addresses 0..99 (Modbus 1..99), each once, in any order,
+// each with an optional ":PASSWORD" of at most 16 characters (no comma).
+bool ParseDeviceList(const std::string& text, bool modbus, std::vector<CLineDevice>& devices,
+                     std::string& error);
 
 // Parses args (without a program name) with the options above and applies them.
 bool ConfigureFromArgs(CSimDevice& device, CServeOptions& options,

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,8 +67,15 @@ int main(int argc, char** argv) {
       ->excludes(deviceOption);
   app.add_option("--protocol", protocol, "iso1745 or modbus")->check(CLI::IsMember({"iso1745", "modbus"}));
   app.add_option("--load", loadPath, "preload the engineering of a project file (.bdg)");
+  std::string deviceList;
+  auto* devicesOption = app.add_option(
+      "--devices", deviceList,
+      "several devices on the one line, e.g. 3,7:secret,12: each address with its own generated "
+      "engineering (10 + address % 10 blocks unless --blocks is given), hardware number + address, "
+      "23,0,1 = address and, after ':', its own password; other addresses stay silent");
   mu50::CSimOptionSet simOptions;
   simOptions.AddTo(app);
+  devicesOption->excludes("--address");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -78,19 +87,39 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  mu50::CSimDevice device;
+  bool modbus = protocol == "modbus";
   mu50::CServeOptions options;
   // Alone on its line it answers every address, as the built-in device does
   // (Modbus has no address 0 to default to); --address makes it strict.
   options.anyAddress = true;
   std::string error;
-  if (!simOptions.Apply(device, options, error)) {
+  std::vector<mu50::CLineDevice> lineDevices;
+  if (!deviceList.empty() && !mu50::ParseDeviceList(deviceList, modbus, lineDevices, error)) {
     std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
     return 2;
   }
-  if (!loadPath.empty() && !LoadEngineering(loadPath, device, error)) {
-    std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
-    return 2;
+  if (lineDevices.empty()) lineDevices.push_back({});
+  std::map<int, std::unique_ptr<mu50::CSimDevice>> devices;
+  for (const mu50::CLineDevice& entry : lineDevices) {
+    auto device = std::make_unique<mu50::CSimDevice>();
+    const bool applied = deviceList.empty()
+                             ? simOptions.Apply(*device, options, error)
+                             : simOptions.ApplyForAddress(*device, options, entry.address, entry.password, error);
+    if (!applied || (!loadPath.empty() && !LoadEngineering(loadPath, *device, error))) {
+      std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
+      return 2;
+    }
+    devices[entry.address] = std::move(device);
+  }
+  mu50::CDeviceLookup lookup;
+  if (deviceList.empty()) {
+    lookup = mu50::SingleDevice(*devices.begin()->second, options);
+  } else {
+    options.anyAddress = false;
+    lookup = [&devices](int address) -> mu50::CSimDevice* {
+      auto found = devices.find(address);
+      return found == devices.end() ? nullptr : found->second.get();
+    };
   }
 
   struct sigaction action {};
@@ -99,7 +128,6 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  bool modbus = protocol == "modbus";
   mu50::CPseudoTerminal terminal;
   qt40::CSerialPort serial;
   int fd = -1;
@@ -114,9 +142,9 @@ int main(int argc, char** argv) {
     // One connection at a time, each served until the other side closes it.
     for (int connection; (connection = listener.Accept(g_stop)) >= 0; ::close(connection)) {
       if (modbus)
-        mu50::ServeModbus(device, connection, options, g_stop);
+        mu50::ServeModbus(lookup, connection, options, g_stop);
       else
-        mu50::ServeIso1745(device, connection, options, g_stop);
+        mu50::ServeIso1745(lookup, connection, options, g_stop);
     }
     return 0;
   }
@@ -137,8 +165,8 @@ int main(int argc, char** argv) {
     fd = serial.Fd();
   }
   if (modbus)
-    mu50::ServeModbus(device, fd, options, g_stop);
+    mu50::ServeModbus(lookup, fd, options, g_stop);
   else
-    mu50::ServeIso1745(device, fd, options, g_stop);
+    mu50::ServeIso1745(lookup, fd, options, g_stop);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "drivers/link/IsoFrame.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
+#include "protocol/RtuFrame.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -100,6 +101,62 @@ TEST(Mu50sim, PreloadsTheEngineeringOfAProjectFile) {
   EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU00B2,2,85")), qt40::BuildIsoFrame("B2,2,85=85,2,93,0"));
   EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU0031,2,1")), qt40::BuildIsoFrame("31=12.500"));
   EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU0072,0,35")), qt40::BuildIsoFrame("72=3"));
+}
+
+// A Modbus read of count registers from first, with its CRC.
+std::string RtuRead(int slave, int first, int count) {
+  std::vector<uint8_t> frame = {static_cast<uint8_t>(slave), 3, static_cast<uint8_t>(first >> 8),
+                                static_cast<uint8_t>(first), 0, static_cast<uint8_t>(count)};
+  qt40::AppendRtuCrc(frame);
+  return std::string(frame.begin(), frame.end());
+}
+
+// The first register value of a read answer, -1 when there is none.
+int FirstRegister(const std::string& answer) {
+  if (answer.size() < 7 || answer[1] != 3) return -1;
+  return (static_cast<uint8_t>(answer[3]) << 8) | static_cast<uint8_t>(answer[4]);
+}
+
+TEST(Mu50sim, DevicesOnOneIsoLineAnswerTheirOwnAddressOnly) {
+  CMu50sim sim({"--devices", "3,7:secret,12", "--hw-number", "1200"});
+  ASSERT_TRUE(sim.Ready());
+  for (int address : {3, 7, 12}) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "MU%02d", address);
+    EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame(std::string(prefix) + "28,0,1")),
+              qt40::BuildIsoFrame("28=" + std::to_string(1200 + address)));
+    EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame(std::string(prefix) + "23,0,4")),
+              qt40::BuildIsoFrame(address == 7 ? "23=2" : "23=0"));
+  }
+  // Each its own engineering: 13 blocks at 3, 12 blocks at 12.
+  EXPECT_NE(sim.Exchange(qt40::BuildIsoFrame("MU03B4,13,0")), qt40::BuildIsoFrame("B4,13,0=0,0,0,0,0,0,0"));
+  EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame("MU12B4,13,0")), qt40::BuildIsoFrame("B4,13,0=0,0,0,0,0,0,0"));
+  for (const char* silent : {"MU0021,0,1", "MU0421,0,1", "MU9921,0,1"})
+    EXPECT_EQ(sim.Exchange(qt40::BuildIsoFrame(silent), 150), "") << silent;
+}
+
+TEST(Mu50sim, DevicesOnOneModbusLineAnswerTheirOwnAddressOnly) {
+  CMu50sim sim({"--protocol", "modbus", "--devices", "3,7:secret", "--hw-number", "1200"});
+  ASSERT_TRUE(sim.Ready());
+  EXPECT_EQ(FirstRegister(sim.Exchange(RtuRead(3, 39, 1))), 1203);
+  EXPECT_EQ(FirstRegister(sim.Exchange(RtuRead(7, 39, 1))), 1207);
+  EXPECT_EQ(FirstRegister(sim.Exchange(RtuRead(7, 22, 1))), 2) << "7 is protected";
+  EXPECT_EQ(FirstRegister(sim.Exchange(RtuRead(3, 22, 1))), 0);
+  EXPECT_EQ(sim.Exchange(RtuRead(1, 39, 1), 150), "");
+  EXPECT_EQ(sim.Exchange(RtuRead(0, 39, 1), 150), "") << "the broadcast";
+}
+
+TEST(Mu50sim, RefusesBadDeviceLists) {
+  qt40test::CTempFolder folder;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--devices", "3,3"}, {"--devices", "3,x"}, {"--devices", "100"},
+        {"--devices", "0", "--protocol", "modbus"}, {"--devices", "3:"},
+        {"--devices", "3:abcdefghijklmnopq"}, {"--devices", "3,,4"}, {"--devices", "3", "--address", "3"}}) {
+    args.insert(args.begin(), "--pty");
+    const qt40test::CRunResult run = qt40test::RunProgram("mu50sim", args, folder);
+    EXPECT_EQ(run.exitStatus, 2) << args[2];
+    EXPECT_FALSE(run.err.empty()) << args[2];
+  }
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "cli/CliRuntime.h"
+#include "cli/Commands.h"
+#include "cli/DeviceFrontEnd.h"
+#include "cli/DeviceScan.h"
+#include "cli/ExitStatus.h"
+#include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "platform/SafeFile.h"
+#include "project/InfoFormat.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
+#include "project/UploadCommand.h"
+
+namespace qt40::cli {
+namespace {
+
+constexpr const char* kJsonFormat = "qt40/1";
+
+// "YYYYmmdd-HHMMSS" of the local time.
+std::string FileTimeStamp(std::time_t when) {
+  tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The port as a part of a file name: "/dev/ttyUSB0" gives "ttyUSB0",
+// "tcp://host:4001" gives "tcp-host-4001".
+std::string PortFilePart(std::string port) {
+  if (port.rfind("/dev/", 0) == 0) port.erase(0, 5);
+  std::string part;
+  for (char c : port) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+    if (keep)
+      part += c;
+    else if (!part.empty() && part.back() != '-')
+      part += '-';
+  }
+  while (!part.empty() && part.back() == '-') part.pop_back();
+  return part.empty() ? "port" : part;
+}
+
+// The upload of one device straight into its backup file, which it never
+// replaces.
+class CUploadToBackup final : public CUploadCommand {
+public:
+  CUploadToBackup(CMU50& mu50, const std::string& path) : CUploadCommand(mu50), m_strPath(path) {}
+  unsigned SaveFailure() const { return m_nSaveFailure; }
+
+protected:
+  bool OnProjectTaken() override {
+    int projectValid = 0;
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, false);
+    return false;
+  }
+  void ShowSuccess(unsigned) override {}
+
+private:
+  const std::string& m_strPath;
+  unsigned m_nSaveFailure = 0;
+};
+
+struct CBackupRecord {
+  std::string port;
+  CFoundDevice device;
+  std::string file;     // empty when nothing was saved
+  std::string status;   // saved, protected, password, failed, file
+  std::string message;
+  double seconds = 0;
+};
+
+nlohmann::json RecordJson(const CBackupRecord& record) {
+  const CMU50Project& identity = record.device.identity;
+  const CInfoColumn info = FormatInfoColumn(identity, true, false);
+  nlohmann::json json = {
+      {"port", record.port},
+      {"protocol", ProtocolName(record.device.comType)},
+      {"baud", record.device.baud},
+      {"address", record.device.address},
+      {"identity",
+       {{"hwCode", info.hwCode},
+        {"swCode", info.swCode},
+        {"opVersionText", info.opVersion},
+        {"passwordSet", identity.m_nPasswordState != 0},
+        {"opVersion", identity.m_nOpVersion},
+        {"hwNumber", identity.m_nHwNumber},
+        {"hwVariant", identity.m_nHwVariant},
+        {"swNumber", identity.m_nSwNumber},
+        {"swVersion", identity.m_nSwVersion},
+        {"passwordState", identity.m_nPasswordState}}},
+      {"file", record.file.empty() ? nlohmann::json(nullptr) : nlohmann::json(record.file)},
+      {"status", record.status},
+      {"message", record.message},
+      {"seconds", record.seconds},
+  };
+  return json;
+}
+
+// Uploads one device found on the channel's line into the folder.
+CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, const CFoundDevice& device,
+                           const std::optional<std::string>& password, const std::string& folder,
+                           int16_t timeOut) {
+  CBackupRecord record{port, device, {}, {}, {}, 0};
+  const auto start = std::chrono::steady_clock::now();
+  if (device.status != PROC_OK) {
+    record.status = "failed";
+    record.message = device.message;
+    return record;
+  }
+  const std::string name = PortFilePart(port) + "_" + std::to_string(device.address) + "_" +
+                           FormatInfoColumn(device.identity, true, false).hwCode + "_" +
+                           FileTimeStamp(std::time(nullptr)) + ".bdg";
+  const std::string path = (std::filesystem::path(folder) / name).string();
+  channel.ComType = device.comType;
+  channel.Baudrate = static_cast<int16_t>(device.baud);
+  channel.DataBits = device.comType != 0 ? 8 : 7;
+  channel.Address = static_cast<int16_t>(device.address);
+  channel.TimeOut = timeOut;
+
+  CDeviceFrontEnd recorder(password);
+  CFrontEnd* previous = SetFrontEnd(&recorder);
+  CMU50 mu50;
+  CUploadToBackup upload(mu50, path);
+  const int status = upload.Run();
+  SetFrontEnd(previous);
+
+  record.message = recorder.Messages();
+  record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (status == PROC_LOGIN_CANCELLED && recorder.PasswordMissing()) {
+    record.status = "protected";
+    if (record.message.empty()) record.message = "The device is password protected: give --password-file.";
+  } else if (status == PROC_LOGIN_CANCELLED || status == PROC_PASSWORDS_BLOCKED) {
+    record.status = "password";
+    if (record.message.empty()) record.message = "The device did not take the password.";
+  } else if (status != PROC_OK) {
+    record.status = "failed";
+  } else if (upload.SaveFailure() != 0) {
+    record.status = "file";
+    record.message = FileErrorText(upload.SaveFailure(), path);
+  } else {
+    record.status = "saved";
+    record.file = path;
+  }
+  return record;
+}
+
+}  // namespace
+
+int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.strFolder, ec)) {
+    frontEnd.WriteLine(options.strFolder + " is no folder.");
+    return kExitFile;
+  }
+  std::optional<std::string> password;
+  if (!options.strPasswordFile.empty()) {
+    std::string text;
+    if (int exit = ReadPasswordLine(options.strPasswordFile, text, frontEnd); exit != 0) return exit;
+    if (!text.empty()) password = text;
+  }
+  const std::time_t started = std::time(nullptr);
+  CFrameTraceGuard trace(frontEnd, options.scan.bTrace);
+
+  std::vector<CBackupRecord> records;
+  bool portFailed = false;
+  for (const std::string& port : options.ports) {
+    CCommunication& channel = theCommunication;
+    CScanOptions scan = options.scan;
+    scan.strPort = port;
+    CScanSettings settings;
+    if (int exit = PrepareScan(scan, channel, settings, frontEnd); exit != kExitOk) return exit;
+    const int16_t timeOut = channel.TimeOut;
+    std::vector<CFoundDevice> found;
+    std::string error;
+    const int status = ScanLine(channel, settings, [&found](const CFoundDevice& device) { found.push_back(device); },
+                                {}, error);
+    if (status != 0) {
+      frontEnd.WriteLine(port + ": " + error);
+      portFailed = true;
+    }
+    for (const CFoundDevice& device : found) {
+      records.push_back(BackupDevice(channel, port, device, password, options.strFolder, timeOut));
+      const CBackupRecord& record = records.back();
+      std::cout << port << '\t' << record.device.address << '\t' << record.status << '\t'
+                << (record.file.empty() ? record.message : record.file) << std::endl;
+    }
+  }
+
+  nlohmann::json summary = {{"format", kJsonFormat},
+                            {"started", FileTimeStamp(started)},
+                            {"folder", options.strFolder},
+                            {"devices", nlohmann::json::array()}};
+  for (const CBackupRecord& record : records) summary["devices"].push_back(RecordJson(record));
+  const std::string text = summary.dump(2) + "\n";
+  const std::string jsonPath =
+      (std::filesystem::path(options.strFolder) / ("backup-" + FileTimeStamp(started) + ".json")).string();
+  if (FileCause cause = WriteFileSafely(jsonPath, text.data(), text.size(), false); cause != FileCause::None) {
+    frontEnd.WriteLine(FileErrorText(FileErrorStringId(cause), jsonPath));
+    return kExitFile;
+  }
+  if (records.empty()) {
+    frontEnd.WriteLine("No device answered.");
+    return FinishStandardOutput(frontEnd, portFailed ? kExitPort : kExitUsage);
+  }
+  bool allSaved = !portFailed;
+  for (const CBackupRecord& record : records) allSaved = allSaved && record.status == "saved";
+  return FinishStandardOutput(frontEnd, allSaved ? kExitOk : kExitCommunication);
+}
+
+}  // namespace qt40::cli
