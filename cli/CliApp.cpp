@@ -46,6 +46,7 @@ int RunCli(int argc, char** argv) {
   CLinkOptions link;
   CUploadOptions upload;
   CDownloadOptions download;
+  CVerifyOptions verify;
   CShowOptions show;
   CDiffCommandOptions diff;
   CPortsOptions ports;
@@ -66,7 +67,26 @@ int RunCli(int argc, char** argv) {
   CLI::App* down = app.add_subcommand("download", "Write the engineering of a project file into the device");
   down->add_option("FILE", download.strFile, "the project file to send (.bdg)")->required();
   down->add_flag("--transmit-address", download.bTransmitAddress, "Transmit address and transm.speed");
+  down->add_flag("--verify", download.bVerify,
+                 "read the engineering back and compare it with the project; exit status 1 when the "
+                 "device does not hold what was written");
+  down->add_option("--password-file", download.strPasswordFile,
+                   "--verify: file whose first line is the device's password, when the project "
+                   "carries none (- reads standard input)");
   AddLinkOptions(*down, link);
+
+  CLI::App* ve = app.add_subcommand(
+      "verify", "Compare the engineering of the device with a project file; exit status 0 when the "
+                "device holds it, 1 when it differs");
+  ve->add_option("FILE", verify.strFile, "the project file (.bdg; - reads standard input)")->required();
+  ve->add_flag("--transmit-address", verify.bTransmitAddress,
+               "compare address and transmission speed too, as a download with --transmit-address "
+               "writes them");
+  ve->add_option("--password-file", verify.strPasswordFile,
+                 "file whose first line is the password of a protected device (- reads standard "
+                 "input; default: the project's password, else QT40_PASSWORD, else a prompt)");
+  ve->add_flag("--reveal-password", verify.bRevealPassword, "show both passwords when they differ");
+  AddLinkOptions(*ve, link);
 
   CLI::App* sh = app.add_subcommand("show", "Print a project file: identity, password state and every text");
   sh->add_option("FILE", show.strFile, "the project file (.bdg)")->required();
@@ -81,7 +101,7 @@ int RunCli(int argc, char** argv) {
   CLI::App* po = app.add_subcommand("ports", "List COM1 to COM8 with their devices, then the other serial ports found");
   po->add_flag("--json", ports.bJson, "print JSON instead of text");
 
-  for (CLI::App* command : {info, up, down, sh, df, po}) command->footer(ExitStatusHelp());
+  for (CLI::App* command : {info, up, down, ve, sh, df, po}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -101,6 +121,7 @@ int RunCli(int argc, char** argv) {
   if (info->parsed()) return RunInfoCommand(link, frontEnd);
   if (up->parsed()) return RunUploadCommand(link, upload, frontEnd);
   if (down->parsed()) return RunDownloadCommand(link, download, frontEnd);
+  if (ve->parsed()) return RunVerifyCommand(link, verify, frontEnd);
   if (sh->parsed()) return RunShowCommand(show, frontEnd);
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);

@@ -8,6 +8,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/PasswordSource.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
@@ -41,45 +42,6 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   if (folder.empty()) folder = ".";
   if (access(folder.c_str(), W_OK) != 0) {
     frontEnd.WriteLine(FileErrorText(FileErrorStringId(CauseFromErrno(errno)), path));
-    return kExitFile;
-  }
-  return kExitOk;
-}
-
-// The longest password a password file may hold: more is no password a
-// device takes, and likely the wrong file.
-constexpr size_t kMaxPasswordBytes = 255;
-
-// The one line of the file, without its line end (empty for an empty file).
-int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd) {
-  // Read directly, not as a project file: a pipe ("<(pass show device)")
-  // serves as well. The line, its line end and one byte more tell a file
-  // that holds too much.
-  std::string text(kMaxPasswordBytes + 3, '\0');
-  size_t got = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
-  while (fd >= 0 && got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (fd >= 0) ::close(fd);
-  if (error != 0) {
-    frontEnd.WriteLine(FileErrorText(FileErrorStringId(CauseFromErrno(error)), path));
-    return kExitFile;
-  }
-  const bool tooLong = got == text.size();
-  text.resize(got);
-  const size_t end = text.find('\n');
-  password = text.substr(0, end);
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  const bool moreLines = end != std::string::npos && end + 1 < text.size();
-  if (tooLong || moreLines || password.size() > kMaxPasswordBytes) {
-    frontEnd.WriteLine("The password file " + path + " must hold one line of at most " +
-                       std::to_string(kMaxPasswordBytes) + " characters.");
     return kExitFile;
   }
   return kExitOk;
@@ -147,16 +109,8 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   }
   if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) return exit;
 
-  // An empty password is none: sent, it would use up one of the device's
-  // limited attempts.
   std::optional<std::string> password;
-  if (!options.strPasswordFile.empty()) {
-    std::string text;
-    if (int exit = ReadPasswordFile(options.strPasswordFile, text, frontEnd); exit != 0) return exit;
-    if (!text.empty()) password = text;
-  } else if (const char* env = std::getenv("QT40_PASSWORD"); env && *env) {
-    password = std::string(env);
-  }
+  if (int exit = GivenPassword(options.strPasswordFile, password, frontEnd); exit != 0) return exit;
   frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
