@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
@@ -47,8 +49,24 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   return kExitOk;
 }
 
+// The whole buffer to fd; false with errno in error.
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes, int& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // The tool's part of the upload command: the engineering goes straight into
-// the project file, and the success message only follows a saved file.
+// the project file (or, for "-", standard output), and the success message
+// only follows a saved file.
 class CUploadToFile final : public CUploadCommand {
 public:
   CUploadToFile(CMU50& mu50, const std::string& path, bool replace, CTerminalFrontEnd& frontEnd)
@@ -56,10 +74,18 @@ public:
 
   // 0, or the string id of the save's failure.
   unsigned SaveFailure() const { return m_nSaveFailure; }
+  // The errno of a failed write to standard output, 0 for none.
+  int OutputError() const { return m_nOutputError; }
 
 protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
+    if (m_strPath == "-") {
+      m_nSaveFailure = WriteProjectBytes(m_bytes, m_mu50, projectValid);
+      if (m_nSaveFailure == 0 && !WriteAll(STDOUT_FILENO, m_bytes, m_nOutputError))
+        m_nSaveFailure = IDS_FAILED_TO_SAVE_DOC;
+      return m_nSaveFailure == 0;
+    }
     m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, m_bReplace);
     return m_nSaveFailure == 0;
   }
@@ -74,6 +100,8 @@ private:
   bool m_bReplace;
   CTerminalFrontEnd& m_frontEnd;
   unsigned m_nSaveFailure = 0;
+  std::vector<uint8_t> m_bytes;
+  int m_nOutputError = 0;
 };
 
 // The exit status of an upload that ran, after telling what went wrong.
@@ -86,6 +114,13 @@ int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOpti
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+  if (command.SaveFailure() != 0 && options.strFile == "-") {
+    frontEnd.WriteLine(std::string("Standard output could not be written") +
+                       (command.OutputError() != 0 ? std::string(": ") + std::strerror(command.OutputError())
+                                                   : std::string()) +
+                       ".");
+    return kExitFile;
   }
   if (command.SaveFailure() != 0) {
     // A file of that name appeared while the device was read: it stays.
@@ -107,7 +142,15 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
     frontEnd.WriteLine(error);
     return exit;
   }
-  if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) return exit;
+  if (options.strFile == "-") {
+    // A project file is no text for a terminal.
+    if (isatty(STDOUT_FILENO) != 0) {
+      frontEnd.WriteLine("upload -: standard output is a terminal; redirect it to a file or a pipe.");
+      return kExitUsage;
+    }
+  } else if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) {
+    return exit;
+  }
 
   std::optional<std::string> password;
   if (int exit = GivenPassword(options.strPasswordFile, password, frontEnd); exit != 0) return exit;
