@@ -65,6 +65,7 @@ int RunCli(int argc, char** argv) {
   CLinkOptions link;
   CUploadOptions upload;
   CDownloadOptions download;
+  CVerifyOptions verify;
   CShowOptions show;
   CDiffCommandOptions diff;
   CPortsOptions ports;
@@ -77,28 +78,49 @@ int RunCli(int argc, char** argv) {
   info->add_flag("--json", infoOptions.bJson, "print JSON instead of text");
 
   CLI::App* up = app.add_subcommand("upload", "Read the engineering of the device into a project file");
-  up->add_option("FILE", upload.strFile, "the project file to write (.bdg)")->required();
+  up->add_option("FILE", upload.strFile,
+                 "the project file to write (.bdg; - writes standard output, which must not be a terminal)")
+      ->required();
   up->add_flag("--force", upload.bForce, "overwrite an existing file (it stays untouched when the upload fails)");
   up->add_option("--password-file", upload.strPasswordFile,
-                 "file whose first line is the password of a protected device "
+                 "file whose first line is the password of a protected device, - for standard input "
                  "(else QT40_PASSWORD, else a prompt when standard input is a terminal)");
   up->add_flag("--same-password-only", upload.bSamePasswordOnly,
                "Allow download only for devices with same password.");
   AddLinkOptions(*up, link);
 
   CLI::App* down = app.add_subcommand("download", "Write the engineering of a project file into the device");
-  down->add_option("FILE", download.strFile, "the project file to send (.bdg)")->required();
+  down->add_option("FILE", download.strFile, "the project file to send (.bdg; - reads standard input)")->required();
   down->add_flag("--transmit-address", download.bTransmitAddress, "Transmit address and transm.speed");
+  down->add_flag("--verify", download.bVerify,
+                 "read the engineering back and compare it with the project; exit status 1 when the "
+                 "device does not hold what was written");
+  down->add_option("--password-file", download.strPasswordFile,
+                   "--verify: file whose first line is the device's password, when the project "
+                   "carries none (- reads standard input)");
   AddLinkOptions(*down, link);
 
+  CLI::App* ve = app.add_subcommand(
+      "verify", "Compare the engineering of the device with a project file; exit status 0 when the "
+                "device holds it, 1 when it differs");
+  ve->add_option("FILE", verify.strFile, "the project file (.bdg; - reads standard input)")->required();
+  ve->add_flag("--transmit-address", verify.bTransmitAddress,
+               "compare address and transmission speed too, as a download with --transmit-address "
+               "writes them");
+  ve->add_option("--password-file", verify.strPasswordFile,
+                 "file whose first line is the password of a protected device (- reads standard "
+                 "input; default: the project's password, else QT40_PASSWORD, else a prompt)");
+  ve->add_flag("--reveal-password", verify.bRevealPassword, "show both passwords when they differ");
+  AddLinkOptions(*ve, link);
+
   CLI::App* sh = app.add_subcommand("show", "Print a project file: identity, password state and every text");
-  sh->add_option("FILE", show.strFile, "the project file (.bdg)")->required();
+  sh->add_option("FILE", show.strFile, "the project file (.bdg; - reads standard input)")->required();
   sh->add_flag("--json", show.bJson, "print JSON instead of text");
   sh->add_flag("--reveal-password", show.bRevealPassword, "include the engineering password itself");
 
   CLI::App* df = app.add_subcommand("diff", "Compare two project files; exit status 0 when equal, 1 when they differ");
-  df->add_option("A", diff.strFileA, "the first project file")->required();
-  df->add_option("B", diff.strFileB, "the second project file")->required();
+  df->add_option("A", diff.strFileA, "the first project file (- reads standard input)")->required();
+  df->add_option("B", diff.strFileB, "the second project file (- reads standard input)")->required();
   df->add_flag("--reveal-password", diff.bRevealPassword, "show both passwords when they differ");
   df->add_flag("--json", diff.bJson, "print the differences as JSON instead of text");
 
@@ -120,7 +142,7 @@ int RunCli(int argc, char** argv) {
                  "are skipped as \"protected\")");
   bu->add_option("DIR", backup.strFolder, "the folder of the project files and the summary")->required();
 
-  for (CLI::App* command : {info, up, down, sh, df, po, sc, bu}) command->footer(ExitStatusHelp());
+  for (CLI::App* command : {info, up, down, ve, sh, df, po, sc, bu}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -128,6 +150,16 @@ int RunCli(int argc, char** argv) {
     // Help and usage errors are the parser's own output; only usage fails.
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
+  }
+
+  // Standard input ("-") is read once: one project, or the password.
+  int stdinReaders = 0;
+  for (const std::string* name : {&show.strFile, &diff.strFileA, &diff.strFileB, &download.strFile, &verify.strFile,
+                                  &upload.strPasswordFile, &download.strPasswordFile, &verify.strPasswordFile})
+    stdinReaders += *name == "-" ? 1 : 0;
+  if (stdinReaders > 1) {
+    std::cerr << "Standard input (-) can give only one thing: a project or the password, not both.\n";
+    return kExitUsage;
   }
 
   CTerminalOptions terminal;
@@ -140,6 +172,7 @@ int RunCli(int argc, char** argv) {
   if (info->parsed()) return RunInfoCommand(link, infoOptions, frontEnd);
   if (up->parsed()) return RunUploadCommand(link, upload, frontEnd);
   if (down->parsed()) return RunDownloadCommand(link, download, frontEnd);
+  if (ve->parsed()) return RunVerifyCommand(link, verify, frontEnd);
   if (sh->parsed()) return RunShowCommand(show, frontEnd);
   if (df->parsed()) return RunDiffCommand(diff, frontEnd);
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cli/CliRuntime.h"
+#include "cli/DeviceVerify.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProjectFileLoad.h"
@@ -62,14 +63,9 @@ private:
 
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd) {
-  std::string error;
-  if (int exit = ApplyLinkOptions(link, theCommunication, options.bTransmitAddress ? 1 : 0, error);
-      exit != 0) {
-    frontEnd.WriteLine(error);
-    return exit;
-  }
   CMU50 mu50;
-  if (int exit = LoadProjectForCommand(options.strFile, mu50, frontEnd); exit != 0) return exit;
+  if (int exit = PrepareProjectTransfer(link, options.bTransmitAddress, options.strFile, mu50, frontEnd); exit != 0)
+    return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CDownloadFromFile command(mu50, frontEnd);
@@ -77,7 +73,13 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     return SaveLinkSettings(link, theCommunication, command.ExitStatus(), frontEnd);
   }
-  return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
+  if (!options.bVerify) return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
+  CVerifyRun run;
+  run.strFileName = ShownProjectName(options.strFile);
+  run.strDeviceName = VerifiedDeviceName(link.strPort, theCommunication);
+  run.strPasswordFile = options.strPasswordFile;
+  run.bTransmitAddress = options.bTransmitAddress;
+  return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/PasswordSource.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
@@ -46,47 +49,24 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
   return kExitOk;
 }
 
-// The longest password a password file may hold: more is no password a
-// device takes, and likely the wrong file.
-constexpr size_t kMaxPasswordBytes = 255;
-
-// The one line of the file, without its line end (empty for an empty file).
-int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFrontEnd& frontEnd) {
-  // Read directly, not as a project file: a pipe ("<(pass show device)")
-  // serves as well. The line, its line end and one byte more tell a file
-  // that holds too much.
-  std::string text(kMaxPasswordBytes + 3, '\0');
-  size_t got = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
-  while (fd >= 0 && got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+// The whole buffer to fd; false with errno in error.
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes, int& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
   }
-  if (fd >= 0) ::close(fd);
-  if (error != 0) {
-    frontEnd.WriteLine(FileErrorText(FileErrorStringId(CauseFromErrno(error)), path));
-    return kExitFile;
-  }
-  const bool tooLong = got == text.size();
-  text.resize(got);
-  const size_t end = text.find('\n');
-  password = text.substr(0, end);
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  const bool moreLines = end != std::string::npos && end + 1 < text.size();
-  if (tooLong || moreLines || password.size() > kMaxPasswordBytes) {
-    frontEnd.WriteLine("The password file " + path + " must hold one line of at most " +
-                       std::to_string(kMaxPasswordBytes) + " characters.");
-    return kExitFile;
-  }
-  return kExitOk;
+  return true;
 }
 
 // The tool's part of the upload command: the engineering goes straight into
-// the project file, and the success message only follows a saved file.
+// the project file (or, for "-", standard output), and the success message
+// only follows a saved file.
 class CUploadToFile final : public CUploadCommand {
 public:
   CUploadToFile(CMU50& mu50, const std::string& path, bool replace, CTerminalFrontEnd& frontEnd)
@@ -94,10 +74,18 @@ public:
 
   // 0, or the string id of the save's failure.
   unsigned SaveFailure() const { return m_nSaveFailure; }
+  // The errno of a failed write to standard output, 0 for none.
+  int OutputError() const { return m_nOutputError; }
 
 protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
+    if (m_strPath == "-") {
+      m_nSaveFailure = WriteProjectBytes(m_bytes, m_mu50, projectValid);
+      if (m_nSaveFailure == 0 && !WriteAll(STDOUT_FILENO, m_bytes, m_nOutputError))
+        m_nSaveFailure = IDS_FAILED_TO_SAVE_DOC;
+      return m_nSaveFailure == 0;
+    }
     m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, m_bReplace);
     return m_nSaveFailure == 0;
   }
@@ -112,6 +100,8 @@ private:
   bool m_bReplace;
   CTerminalFrontEnd& m_frontEnd;
   unsigned m_nSaveFailure = 0;
+  std::vector<uint8_t> m_bytes;
+  int m_nOutputError = 0;
 };
 
 // The exit status of an upload that ran, after telling what went wrong.
@@ -124,6 +114,13 @@ int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOpti
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+  if (command.SaveFailure() != 0 && options.strFile == "-") {
+    frontEnd.WriteLine(std::string("Standard output could not be written") +
+                       (command.OutputError() != 0 ? std::string(": ") + std::strerror(command.OutputError())
+                                                   : std::string()) +
+                       ".");
+    return kExitFile;
   }
   if (command.SaveFailure() != 0) {
     // A file of that name appeared while the device was read: it stays.
@@ -149,18 +146,18 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
     frontEnd.WriteLine(error);
     return exit;
   }
-  if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) return exit;
-
-  // An empty password is none: sent, it would use up one of the device's
-  // limited attempts.
-  std::optional<std::string> password;
-  if (!options.strPasswordFile.empty()) {
-    std::string text;
-    if (int exit = ReadPasswordFile(options.strPasswordFile, text, frontEnd); exit != 0) return exit;
-    if (!text.empty()) password = text;
-  } else if (const char* env = std::getenv("QT40_PASSWORD"); env && *env) {
-    password = std::string(env);
+  if (options.strFile == "-") {
+    // A project file is no text for a terminal.
+    if (isatty(STDOUT_FILENO) != 0) {
+      frontEnd.WriteLine("upload -: standard output is a terminal; redirect it to a file or a pipe.");
+      return kExitUsage;
+    }
+  } else if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) {
+    return exit;
   }
+
+  std::optional<std::string> password;
+  if (int exit = GivenPassword(options.strPasswordFile, password, frontEnd); exit != 0) return exit;
   frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);

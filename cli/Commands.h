@@ -21,6 +21,15 @@ struct CUploadOptions {
 struct CDownloadOptions {
   std::string strFile;
   bool bTransmitAddress = false;
+  bool bVerify = false;          // read the engineering back and compare it
+  std::string strPasswordFile;   // for the read back of a device the project does not unlock
+};
+
+struct CVerifyOptions {
+  std::string strFile;
+  bool bTransmitAddress = false;  // compare address and speed too
+  std::string strPasswordFile;
+  bool bRevealPassword = false;
 };
 
 struct CShowOptions {
@@ -59,6 +68,8 @@ int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTermi
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd);
+// Whether the device holds the project: exit 0 it does, 1 it differs.
+int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CTerminalFrontEnd& frontEnd);
 int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd);
 // COM1..COM8 with their devices, then the serial ports no COM number reaches.

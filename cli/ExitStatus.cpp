@@ -18,8 +18,8 @@ int ExitStatusFromProcedure(int status, bool wrongPasswordGiven) {
 
 const char* ExitStatusHelp() {
   return "Exit status:\n"
-         "  0  success (diff: the engineerings are equal)\n"
-         "  1  diff: the engineerings differ\n"
+         "  0  success (diff: the engineerings are equal; verify: the device holds the project)\n"
+         "  1  diff: the engineerings differ; verify, download --verify: the device does not hold the project\n"
          "  2  usage error (command, option or value)\n"
          "  3  port not available\n"
          "  4  communication failed\n"

@@ -6,7 +6,7 @@ namespace qt40::cli {
 
 enum ExitStatus : int {
   kExitOk = 0,
-  kExitDifferent = 1,     // diff: the engineerings differ
+  kExitDifferent = 1,     // diff: the engineerings differ; verify: the device does not hold the project
   kExitUsage = 2,         // unknown command, bad option or value
   kExitPort = 3,          // the port cannot be opened
   kExitCommunication = 4, // a request failed (no answer, NAK, driver error)

@@ -1,25 +1,62 @@
 #include "cli/ProjectFileLoad.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
+#include "cli/LinkOptions.h"
 #include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "platform/SafeFile.h"
 #include "project/MU50.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectFileIo.h"
 
 namespace qt40::cli {
+namespace {
+
+// Standard input read whole into memory, then parsed as a file's bytes are.
+unsigned LoadProjectFromStdin(CMU50& mu50, int& projectValid) {
+  std::vector<uint8_t> bytes;
+  const FileCause cause = ReadWholeStream(STDIN_FILENO, bytes, kReadLimitBytes, MayBeProjectFile);
+  if (cause == FileCause::TooLarge || cause == FileCause::InvalidFile) return IDS_INVALID_FORMAT;
+  if (cause != FileCause::None) return FileErrorStringId(cause);
+  return ReadProjectBytes(bytes, mu50, projectValid);
+}
+
+}  // namespace
+
+std::string ShownProjectName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 int LoadProjectForCommand(const std::string& path, CMU50& mu50, CTerminalFrontEnd& frontEnd) {
+  if (path == "-" && isatty(STDIN_FILENO) != 0) {
+    frontEnd.WriteLine("A project is read from standard input (-) only through a pipe or a redirection, "
+                       "not from a terminal.");
+    return kExitUsage;
+  }
   int projectValid = 0;
-  unsigned id = LoadProjectFile(path, mu50, projectValid);
+  unsigned id = path == "-" ? LoadProjectFromStdin(mu50, projectValid) : LoadProjectFile(path, mu50, projectValid);
   if (id != 0) {
-    frontEnd.WriteLine(FileErrorText(id, path));
+    frontEnd.WriteLine(FileErrorText(id, ShownProjectName(path)));
     return kExitFile;
   }
   if (!projectValid) {
-    frontEnd.WriteLine(path + ": the file is empty and holds no project.");
+    frontEnd.WriteLine(ShownProjectName(path) + ": the file is empty and holds no project.");
     return kExitFile;
   }
   return kExitOk;
+}
+
+int PrepareProjectTransfer(const CLinkOptions& link, bool transmitAddress, const std::string& path, CMU50& mu50,
+                           CTerminalFrontEnd& frontEnd) {
+  std::string error;
+  if (int exit = ApplyLinkOptions(link, theCommunication, transmitAddress ? 1 : 0, error); exit != 0) {
+    frontEnd.WriteLine(error);
+    return exit;
+  }
+  return LoadProjectForCommand(path, mu50, frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -9,9 +9,20 @@ class CMU50;
 namespace qt40::cli {
 
 class CTerminalFrontEnd;
+struct CLinkOptions;
+
+// The name of a project for messages and output: "standard input" for "-".
+std::string ShownProjectName(const std::string& path);
 
 // 0, or kExitFile after the message: the file cannot be read, is not a
-// project file, or holds no project (0 bytes).
+// project file, or holds no project (0 bytes). "-" reads standard input
+// (kExitUsage when it is a terminal).
 int LoadProjectForCommand(const std::string& path, CMU50& mu50, CTerminalFrontEnd& frontEnd);
+
+// The channel set by the link options (transmitAddress: the check box
+// "Transmit address and transm.speed"), then the project read: 0, or the
+// exit status after the message.
+int PrepareProjectTransfer(const CLinkOptions& link, bool transmitAddress, const std::string& path, CMU50& mu50,
+                           CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

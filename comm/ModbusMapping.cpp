@@ -89,6 +89,13 @@ float GetFloat(const uint8_t bytes[4]) {
   return value;
 }
 
+// A float register's value as a read answer spells it: three decimals.
+std::string FloatValueText(float value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 3);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
 std::string HexCode(int code, bool upper) {
   char buf[16];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(code), 16);
@@ -257,10 +264,7 @@ int CModbusMapping::Read(const CParsedRequest& parsed, char* answer, int bufferS
       status = FcRead(m_nHandle, parsed.slave, kFloatRegisterBase + 2 * static_cast<uint32_t>(n), 2, bytes);
     }
     if (status != 0) return MapModbusError(status, EModbusDirection::Read);
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(GetFloat(bytes)),
-                                   std::chars_format::fixed, 3);
-    text = HexCode(parsed.code, true) + "=" + std::string(buf, ec == std::errc() ? end : buf);
+    text = HexCode(parsed.code, true) + "=" + FloatValueText(GetFloat(bytes));
   } else if (IsBlockText(parsed.code)) {
     uint8_t area[kBlockAnswerArea] = {};
     uint8_t words = 0;
@@ -278,4 +282,23 @@ int CModbusMapping::Read(const CParsedRequest& parsed, char* answer, int bufferS
     return COMM_ERR_NOT_READABLE;
   }
   return PutAnswer(text, answer, bufferSize, answerLength);
+}
+
+std::string ModbusReadBackText(const std::string& text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return text;
+  int code = -1, block = 0, index = 0;
+  const int reg = FindDeviceRegister(text.c_str(), code, block, index);
+  if (code == -1) return text;
+  if (reg != 0) {
+    uint16_t word = 0;
+    if (!ReadWordValue(text.c_str(), word)) return text;
+    return text.substr(0, eq + 1) + std::to_string(static_cast<int16_t>(word));
+  }
+  if (!IsBlockText(code) && FindBlockRegister(code, index, 0) != 0) {
+    float value = 0;
+    if (!ReadFloatValue(text.c_str(), value)) return text;
+    return text.substr(0, eq + 1) + FloatValueText(value);
+  }
+  return text;
 }

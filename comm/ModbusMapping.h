@@ -38,3 +38,9 @@ private:
 
 // A nonzero driver status as a status of the channel.
 int MapModbusError(uint16_t driverStatus, EModbusDirection direction);
+
+// How a stored text written over Modbus reads back: a device register holds
+// a 16-bit integer (a value above 32767 reads as negative), a block
+// parameter an IEEE single that the read spells with three decimals; block
+// texts travel unchanged. A text the mapping cannot write is returned as it is.
+std::string ModbusReadBackText(const std::string& text);

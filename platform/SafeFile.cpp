@@ -157,16 +157,26 @@ FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, si
   if (!S_ISREG(st.st_mode)) return FileCause::NotRegular;
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > maxBytes) return FileCause::TooLarge;
+  try {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    return FileCause::TooLarge;
+  }
+  return ReadWholeStream(fd.Get(), bytes, maxBytes, acceptStart);
+}
+
+FileCause ReadWholeStream(int fd, std::vector<uint8_t>& bytes, size_t maxBytes,
+                          const std::function<bool(std::span<const uint8_t>)>& acceptStart) {
+  bytes.clear();
   const auto tooLarge = [&bytes] {
     std::vector<uint8_t>().swap(bytes);
     return FileCause::TooLarge;
   };
-  if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
   try {
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[65536];
     for (;;) {
-      ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
         FileCause cause = LastCause();

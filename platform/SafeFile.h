@@ -48,6 +48,11 @@ FileCause ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                         size_t maxBytes = kReadLimitBytes,
                         const std::function<bool(std::span<const uint8_t>)>& acceptStart = {});
 
+// The same for an open descriptor read to its end (a pipe, standard input):
+// the limit and the start check as above; the descriptor stays open.
+FileCause ReadWholeStream(int fd, std::vector<uint8_t>& bytes, size_t maxBytes = kReadLimitBytes,
+                          const std::function<bool(std::span<const uint8_t>)>& acceptStart = {});
+
 // Writes the content to a temporary file beside path, flushes and fsyncs it,
 // renames it over path and fsyncs the folder. On any failure the temporary
 // file is removed and path is left exactly as it was. A link is followed and

@@ -8,26 +8,13 @@
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
+#include "project/DownloadRules.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 
 namespace {
 
 constexpr int kAttemptsWithoutSamePassword = 100;
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Texts of the system list that this device must not receive.
-bool IsHeldBack(const std::string& text, const CMU50Project& device, int downloadAddress) {
-  const bool oldDevice = device.m_nOpVersion < 5;
-  if (StartsWith(text, "B2,0,85=")) return oldDevice;
-  if (StartsWith(text, "72")) {
-    return downloadAddress == 0 || device.m_nHwVariant > 999;
-  }
-  if (StartsWith(text, "73")) return downloadAddress == 0;
-  if (StartsWith(text, "76") || StartsWith(text, "77") || StartsWith(text, "78")) return oldDevice;
-  return false;
-}
 
 short ToShort(size_t value) { return static_cast<short>(value > SHRT_MAX ? SHRT_MAX : value); }
 
@@ -120,7 +107,8 @@ int CMU50::Download() {
   }
   for (const std::string& text : file.m_paramsSystem) {
     advance();
-    if (IsHeldBack(text, device, channel.DownloadAddress)) continue;
+    if (IsHeldBackText(text, device.m_nOpVersion, device.m_nHwVariant, channel.DownloadAddress != 0))
+      continue;
     if (status = send(text); status != COMM_OK) return Fail(channel, status);
   }
   advance();

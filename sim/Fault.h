@@ -9,7 +9,9 @@ namespace mu50 {
 // Stale (ISO 1745 only): the hit requests are answered with the text
 // answered before them, as a late answer or one meant for another master
 // on the line would arrive.
-enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException, Stale };
+// DropWrite: the hit requests that write are acknowledged but not carried
+// out, as by a device that loses what it confirmed; reads are answered.
+enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException, Stale, DropWrite };
 
 struct CFault {
   FaultKind kind = FaultKind::None;

@@ -82,6 +82,12 @@ public:
       SendRaw(std::string(1, static_cast<char>(qt40::kNak)));
       return;
     }
+    if (fault.Hits(m_nRequests, FaultKind::DropWrite) && command.find('=') != std::string::npos) {
+      m_strLastAnswer = std::string(1, static_cast<char>(qt40::kAck));
+      Log(text, "<ACK> (write dropped: injected)");
+      SendAnswer(m_strLastAnswer);
+      return;
+    }
     int corrupt = fault.kind == FaultKind::BadBcc && m_nRequests == fault.atRequest
                       ? std::max(fault.count, 1)
                       : 0;

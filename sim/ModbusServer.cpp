@@ -105,6 +105,8 @@ public:
     ++m_nRequests;
     const CFault& fault = m_xOptions.fault;
     const bool faultNow = fault.Hits(m_nRequests);
+    const std::optional<CAnswer> dropped =
+        faultNow && fault.kind == FaultKind::DropWrite ? WriteAcknowledgement(frame) : std::nullopt;
     CAnswer answer;
     if (faultNow && fault.kind == FaultKind::NoAnswer) {
       Log("fault: no answer");
@@ -113,6 +115,9 @@ public:
       answer = Exception(static_cast<uint8_t>(fault.exceptionCode));
     } else if (faultNow && fault.kind == FaultKind::Nak) {
       answer = Exception(kNegativeAcknowledge);
+    } else if (dropped) {
+      Log("fault: write dropped");
+      answer = *dropped;
     } else {
       answer = Execute(frame);
     }
@@ -151,6 +156,21 @@ private:
       return WriteRegisters(first, count, frame.data() + 7);
     }
     return Exception(kIllegalFunction);
+  }
+
+  // The answer that confirms a write frame as it stands, without carrying
+  // it out; nothing for a frame that reads.
+  static std::optional<CAnswer> WriteAcknowledgement(const std::vector<uint8_t>& frame) {
+    CAnswer answer;
+    if (frame[1] == 6 || frame[1] == 16) {
+      answer.pdu.assign(frame.begin() + 1, frame.begin() + 6);
+      return answer;
+    }
+    if (frame[1] != qt40::kRtuBlockText) return std::nullopt;
+    const std::string text(frame.begin() + 3, frame.begin() + 3 + frame[2]);
+    if (text.find('=') == std::string::npos) return std::nullopt;
+    answer.pdu = {qt40::kRtuBlockText, 2, 0x06, 0};
+    return answer;
   }
 
   // The command text of a register, or nothing for an unmapped one. A float

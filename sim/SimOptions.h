@@ -41,8 +41,8 @@ private:
   std::optional<std::string> m_fault;
 };
 
-// "KIND@K" or "KIND@KxN" with KIND no-answer, nak, bad-bcc, stale, exception
-// or exception:CODE (N: how far the fault reaches, see CFault).
+// "KIND@K" or "KIND@KxN" with KIND no-answer, nak, bad-bcc, stale, exception,
+// exception:CODE or drop (N: how far the fault reaches, see CFault).
 bool ParseFault(const std::string& text, CFault& fault, std::string& error);
 
 // One device of a multi-drop line and its password (empty: none).

@@ -1,0 +1,93 @@
+#include "cli/DeviceVerify.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "cli/CliRuntime.h"
+#include "cli/ExitStatus.h"
+#include "cli/PasswordSource.h"
+#include "cli/TerminalFrontEnd.h"
+#include "cli/VerifyCompare.h"
+#include "comm/Communication.h"
+#include "platform/FrontEnd.h"
+#include "project/MU50.h"
+#include "project/UploadCommand.h"
+#include "resources/QT40Ids.h"
+
+namespace qt40::cli {
+namespace {
+
+// The upload without its success message: the comparison tells the outcome.
+class CUploadToMemory final : public CUploadCommand {
+public:
+  CUploadToMemory(CMU50& mu50, CTerminalFrontEnd& frontEnd) : CUploadCommand(mu50), m_frontEnd(frontEnd) {}
+
+protected:
+  bool OnProjectTaken() override { return false; }
+  void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
+
+private:
+  CTerminalFrontEnd& m_frontEnd;
+};
+
+}  // namespace
+
+std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication) {
+  const std::string port =
+      portOption.empty() ? "COM" + std::to_string(communication.ComPort + 1) : portOption;
+  return "device at " + port + ", address " + std::to_string(communication.Address);
+}
+
+int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd) {
+  // A password the user gives is the device's; else the project's own is the
+  // one the device must hold, and a refusal of it is a difference, not a
+  // question for the user.
+  std::optional<std::string> password;
+  if (!run.strPasswordFile.empty()) {
+    if (int exit = GivenPassword(run.strPasswordFile, password, frontEnd); exit != 0) return exit;
+  }
+  const bool projectPassword =
+      !password && file.m_nPasswordState != 0 && !file.m_strProjectPassword.empty();
+  if (projectPassword) {
+    password = file.m_strProjectPassword;
+  } else if (!password) {
+    if (int exit = GivenPassword({}, password, frontEnd); exit != 0) return exit;
+  }
+  frontEnd.SetLoginSource(password, !projectPassword && isatty(STDIN_FILENO) != 0, false);
+
+  CMU50 device;
+  CUploadToMemory command(device, frontEnd);
+  const int status = command.Run();
+  if (status != PROC_OK) {
+    StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
+    frontEnd.FinishProgress();
+    if (status == PROC_LOGIN_CANCELLED && projectPassword && frontEnd.WrongPasswordGiven()) {
+      std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName
+                << "\npassword: differs (the device refused the password of the project; its "
+                   "engineering was not read)\n";
+      frontEnd.WriteLine("The device does not hold the engineering of " + run.strFileName + ".");
+      return FinishStandardOutput(frontEnd, kExitDifferent);
+    }
+    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
+      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+                         "QT40_PASSWORD or at the prompt on a terminal.");
+    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+  }
+
+  CVerifyRules rules;
+  rules.bTransmitAddress = run.bTransmitAddress;
+  rules.bModbus = theCommunication.ComType != 0;
+  rules.bRevealPassword = run.bRevealPassword;
+  std::ostringstream differences;
+  const bool differ = WriteVerifyDiff(differences, file, device.m_deviceProject, rules);
+  if (differ)
+    std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName << '\n' << differences.str();
+  frontEnd.WriteLine(differ ? "The device does not hold the engineering of " + run.strFileName + "."
+                            : "The device holds the engineering of " + run.strFileName + ".");
+  return FinishStandardOutput(frontEnd, differ ? kExitDifferent : kExitOk);
+}
+
+}  // namespace qt40::cli

@@ -1,0 +1,32 @@
+#pragma once
+// The check that a device holds a project: its engineering read into memory
+// by the upload (same requests, statuses and messages; nothing saved) and
+// compared with the project by the rules of cli/VerifyCompare.h.
+
+#include <string>
+
+class CCommunication;
+class CMU50Project;
+
+namespace qt40::cli {
+
+class CTerminalFrontEnd;
+
+struct CVerifyRun {
+  std::string strFileName;      // how the project is named in the output
+  std::string strDeviceName;    // how the device is named in the output
+  std::string strPasswordFile;  // --password-file
+  bool bTransmitAddress = false;
+  bool bRevealPassword = false;
+};
+
+// "device at PORT, address N"; portOption: --port, empty for the stored port.
+std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication);
+
+// On the channel as the link options set it. kExitOk when the device holds
+// the project, kExitDifferent (the differences on standard output), or the
+// exit status of the upload that failed. A device that refuses the
+// project's own password does not hold it: kExitDifferent.
+int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd);
+
+}  // namespace qt40::cli
