@@ -71,12 +71,8 @@ bool CMainFrame::Create(wxDocManager* manager) {
                                 size, wxDEFAULT_FRAME_STYLE))
     return false;
 
-  wxBitmap icon = ui::LoadResIcon(IDR_MAINFRAME, 32);
-  if (icon.IsOk()) {
-    wxIcon frameIcon;
-    frameIcon.CopyFromBitmap(icon);
-    SetIcon(frameIcon);
-  }
+  const wxIconBundle icons = ui::LoadResIconFamily(IDR_MAINFRAME);
+  if (!icons.IsEmpty()) SetIcons(icons);
 
   InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
   // GTK binds a key named in a menu label to that item as well ("S&ave
@@ -86,7 +82,8 @@ bool CMainFrame::Create(wxDocManager* manager) {
     SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
 
   m_pToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, kToolBarId);
-  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME)))
+  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME),
+                                        ui::LoadResBitmap2x(IDR_MAINFRAME)))
     return false;
 
   m_pStatusBar = new CMainStatusBar(this, kStatusBarId);
