@@ -174,6 +174,7 @@ void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
 void CMainFrame::FixSize() {
   if (IsMaximized() || IsIconized()) return;
   m_fixedSize = GetSize();
+  m_fixedClientSize = GetClientSize();
   m_nSizeRestores = 0;
 }
 
@@ -187,7 +188,16 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
       IsFullScreen())
     return;
   if (GetSize() == m_fixedSize) {
+    // The tool bar or the status bar came or went inside the same frame.
+    m_fixedClientSize = GetClientSize();
     m_nSizeRestores = 0;
+    return;
+  }
+  // The window manager has drawn or changed its decorations around the same
+  // client area (once shown, the frame's outer size becomes known): that is
+  // the window's size now, and restoring the old outer size would cut the form.
+  if (GetClientSize() == m_fixedClientSize) {
+    FixSize();
     return;
   }
   // A window manager that insists on its size (a tiling one) keeps it.
