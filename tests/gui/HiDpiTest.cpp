@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "app/ui/ToolBarBuilder.h"
 #include "app/ui/WinStyles.h"
 #include "tests/gui/AppHarness.h"
+#include "tests/gui/ServerScreen.h"
+#include "tests/support/BinDir.h"
 
 using namespace guitest;
 
@@ -166,7 +169,14 @@ TEST(HiDpi, WindowsShowPicturesAtTheScreenScale) {
       EXPECT_TRUE(IsDoubled(qt40::ui::LoadResIcon(icon, 32), drawn)) << c.command;
     }
   }
-  if (scale != 1.0) SaveScreenshot(frame, "main_window_2x");
+  if (scale != 1.0) {
+    // In the server's own pixels: the toolkit's screen DC reads at 1x.
+    const wxRect area = frame.GetScreenRect();
+    const wxImage shot = ReadServerScreen(wxRect(area.GetPosition() * scale, area.GetSize() * scale));
+    const auto dir = std::filesystem::path(qt40test::BinDir()).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    if (shot.IsOk()) shot.SaveFile((dir / "main_window_2x.png").string(), wxBITMAP_TYPE_PNG);
+  }
   StopApp();
 }
 
