@@ -71,12 +71,8 @@ bool CMainFrame::Create(wxDocManager* manager) {
                                 size, wxDEFAULT_FRAME_STYLE))
     return false;
 
-  wxBitmap icon = ui::LoadResIcon(IDR_MAINFRAME, 32);
-  if (icon.IsOk()) {
-    wxIcon frameIcon;
-    frameIcon.CopyFromBitmap(icon);
-    SetIcon(frameIcon);
-  }
+  const wxIconBundle icons = ui::LoadResIconFamily(IDR_MAINFRAME);
+  if (!icons.IsEmpty()) SetIcons(icons);
 
   InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
   // GTK binds a key named in a menu label to that item as well ("S&ave
@@ -86,7 +82,8 @@ bool CMainFrame::Create(wxDocManager* manager) {
     SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
 
   m_pToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, kToolBarId);
-  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME)))
+  if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME),
+                                        ui::LoadResBitmap2x(IDR_MAINFRAME)))
     return false;
 
   m_pStatusBar = new CMainStatusBar(this, kStatusBarId);
@@ -177,6 +174,7 @@ void CMainFrame::FitToForm(wxWindow* client, const wxSize& formSize) {
 void CMainFrame::FixSize() {
   if (IsMaximized() || IsIconized()) return;
   m_fixedSize = GetSize();
+  m_fixedClientSize = GetClientSize();
   m_nSizeRestores = 0;
 }
 
@@ -190,7 +188,16 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
       IsFullScreen())
     return;
   if (GetSize() == m_fixedSize) {
+    // The tool bar or the status bar came or went inside the same frame.
+    m_fixedClientSize = GetClientSize();
     m_nSizeRestores = 0;
+    return;
+  }
+  // The window manager has drawn or changed its decorations around the same
+  // client area (once shown, the frame's outer size becomes known): that is
+  // the window's size now, and restoring the old outer size would cut the form.
+  if (GetClientSize() == m_fixedClientSize) {
+    FixSize();
     return;
   }
   // A window manager that insists on its size (a tiling one) keeps it.

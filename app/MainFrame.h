@@ -89,6 +89,9 @@ private:
   // The size the window keeps outside maximised and minimised; none until the
   // view has fitted it.
   wxSize m_fixedSize = wxDefaultSize;
+  // Its client area then: a change of the frame alone is the window
+  // manager's decoration, not a new size.
+  wxSize m_fixedClientSize = wxDefaultSize;
   int m_nSizeRestores = 0;
   bool m_bSizing = false;
   // Menu bars replaced by a language switch; a command of the old bar may

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils socat mbpoll ser2net python3 python3-pymodbus
   imagemagick time locales strace
-  lintian desktop-file-utils appstream xdotool x11-utils man-db
+  lintian desktop-file-utils appstream xdotool x11-utils man-db openbox
   nlohmann-json3-dev python3-jsonschema
 )
 missing=()

@@ -70,9 +70,9 @@ wxWindow* BuildStatic(wxWindow* parent, const CDialogControl& c, const wxPoint& 
   const uint32_t type = c.style & kSsTypeMask;
   if (type == kSsIcon) {
     const unsigned iconId = c.textIsOrdinal ? c.textOrdinal : 0;
-    wxBitmap icon = iconId ? LoadResIcon(iconId, 32) : wxNullBitmap;
+    const wxBitmapBundle icon = iconId ? LoadResIconBundle(iconId) : wxBitmapBundle();
     // An icon control takes the icon's own size, as the desktop draws it.
-    const wxSize iconSize = icon.IsOk() ? icon.GetSize() : size;
+    const wxSize iconSize = icon.IsOk() ? icon.GetDefaultSize() : size;
     return new wxStaticBitmap(parent, ControlId(c), icon, pos, iconSize);
   }
   long style = wxST_NO_AUTORESIZE;

@@ -28,7 +28,8 @@ std::pair<std::string, std::string> SplitCommandString(const std::string& text) 
   return {text.substr(0, newline), text.substr(newline + 1)};
 }
 
-bool FillToolBar(wxToolBar* bar, const CToolBarTemplate& layout, const wxBitmap& strip) {
+bool FillToolBar(wxToolBar* bar, const CToolBarTemplate& layout, const wxBitmap& strip,
+                 const wxBitmap& strip2x) {
   const int width = layout.width;
   const int height = layout.height;
   if (width <= 0 || height <= 0 || !strip.IsOk()) return false;
@@ -39,6 +40,8 @@ bool FillToolBar(wxToolBar* bar, const CToolBarTemplate& layout, const wxBitmap&
     return false;
   bar->SetToolBitmapSize(wxSize(width, height));
   const wxBitmap faceless(WithoutButtonFace(strip.ConvertToImage()));
+  const bool doubled = strip2x.IsOk() && strip2x.GetSize() == strip.GetSize() * 2;
+  const wxBitmap faceless2x = doubled ? wxBitmap(WithoutButtonFace(strip2x.ConvertToImage())) : wxNullBitmap;
   int image = 0;
   for (uint16_t id : layout.ids) {
     if (id == 0) {
@@ -46,7 +49,11 @@ bool FillToolBar(wxToolBar* bar, const CToolBarTemplate& layout, const wxBitmap&
       continue;
     }
     wxBitmap button = faceless.GetSubBitmap(wxRect(image * width, 0, width, height));
-    bar->AddTool(WxCommandId(id), wxString(), button);
+    const wxBitmapBundle pictures =
+        doubled ? wxBitmapBundle::FromBitmaps(
+                      button, faceless2x.GetSubBitmap(wxRect(image * width * 2, 0, width * 2, height * 2)))
+                : wxBitmapBundle(button);
+    bar->AddTool(WxCommandId(id), wxString(), pictures);
     ++image;
   }
   ApplyCommandTexts(bar);

@@ -96,10 +96,10 @@ void COptionCom::OnInitDialog() {
   if (auto* bits = dynamic_cast<wxStaticText*>(FindWindow(IDC_DATABITS))) bits->SetLabel(m_strBits);
 
   if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_DIRECTION_ICON))) {
-    wxBitmap bitmap = qt40::ui::LoadResIcon(IconId, 32);
+    const wxBitmapBundle bitmap = qt40::ui::LoadResIconBundle(IconId);
     if (bitmap.IsOk()) {
       icon->SetBitmap(bitmap);
-      icon->SetSize(bitmap.GetSize());
+      icon->SetSize(bitmap.GetDefaultSize());
     }
   }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Draws the icons and the tool-bar bitmap of the resource scripts as
-16-colour pictures (.ico with 32x32 and 16x16 images, .bmp 184x23).
+16-colour pictures (.ico with 32x32 and 16x16 images, .bmp 184x23), and each
+of them once more at twice the size as PNG (*@2x.png) for screens that scale
+by two. The pictures are pixel drawings, so the double size repeats every
+pixel as a 2x2 block: the same picture, sharp, with no new detail.
 
 Run it in this folder after changing a picture; the files it writes are kept
 beside it, so the build needs no Python.
 """
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 # The standard 16-colour palette, index -> (r, g, b).
@@ -68,6 +72,12 @@ class Canvas:
             for x in range(int(cx - r) - 1, int(cx + r) + 2):
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.set(x, y, c)
+
+    def doubled(self):
+        out = Canvas(self.w * 2, self.h * 2)
+        for y in range(out.h):
+            out.px[y] = [self.px[y // 2][x // 2] for x in range(out.w)]
+        return out
 
     def blit(self, pattern, x0, y0, colours):
         for dy, row in enumerate(pattern):
@@ -296,6 +306,23 @@ def write_bmp(path, cv):
     Path(path).write_bytes(struct.pack('<2sIHHI', b'BM', 14 + len(body), 0, 0, off) + body)
 
 
+def write_png(path, cv):
+    """8-bit RGBA; CLEAR is transparent black, as the icons' mask makes it."""
+    raw = bytearray()
+    for row in cv.px:
+        raw.append(0)  # no filter
+        for c in row:
+            raw += bytes((0, 0, 0, 0)) if c == CLEAR else bytes(PALETTE[c] + (255,))
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    ihdr = struct.pack('>IIBBBBB', cv.w, cv.h, 8, 6, 0, 0, 0)
+    Path(path).write_bytes(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) +
+                           chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
 def main():
     here = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent
     write_ico(here / 'QT40.ico', [program_icon(32), program_icon(16)])
@@ -303,6 +330,12 @@ def main():
     write_ico(here / 'download.ico', [transfer_icon(32, False)])
     write_ico(here / 'info.ico', [info_icon(32)])
     write_bmp(here / 'toolbar.bmp', toolbar())
+    # Twice the size of each icon's largest picture and of the strip.
+    write_png(here / 'QT40@2x.png', program_icon(32).doubled())
+    write_png(here / 'upload@2x.png', transfer_icon(32, True).doubled())
+    write_png(here / 'download@2x.png', transfer_icon(32, False).doubled())
+    write_png(here / 'info@2x.png', info_icon(32).doubled())
+    write_png(here / 'toolbar@2x.png', toolbar().doubled())
 
 
 if __name__ == '__main__':

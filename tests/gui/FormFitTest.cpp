@@ -1,5 +1,6 @@
 // The main window is sized so that the view's client area holds the info
-// form whole, with the tool bar and the status bar as the desktop draws them.
+// form whole, with the tool bar and the status bar as the desktop draws them:
+// on a bare X server and under a window manager that decorates the window.
 #include <gtest/gtest.h>
 
 #include <wx/utils.h>
@@ -9,6 +10,7 @@
 #include "app/ui/TemplateForm.h"
 #include "document/QT40View.h"
 #include "tests/gui/AppHarness.h"
+#include "tests/gui/WindowManager.h"
 
 using namespace guitest;
 
@@ -31,7 +33,7 @@ void Settle() {
                                        << " cuts the form of " << form.x << "x" << form.y;
 }
 
-TEST(FormFit, ClientAreaHoldsTheFormAfterStartLanguageAndToolBar) {
+void CheckTheFormStaysWhole() {
   StartApp({"ge", {}, ""});
   Settle();
   EXPECT_TRUE(FormIsWhole("after start-up"));
@@ -48,6 +50,19 @@ TEST(FormFit, ClientAreaHoldsTheFormAfterStartLanguageAndToolBar) {
   Settle();
   EXPECT_TRUE(FormIsWhole("with the tool bar shown again"));
   StopApp();
+}
+
+TEST(FormFit, ClientAreaHoldsTheFormAfterStartLanguageAndToolBar) {
+  {
+    SCOPED_TRACE("on a bare X server");
+    CheckTheFormStaysWhole();
+  }
+  // Decorations come only once the window is shown, and change the frame's
+  // outer size around the client area the window was fitted to.
+  CWindowManager manager;
+  if (!manager.Running()) GTEST_SKIP() << "not tried under a window manager: " << manager.Missing();
+  SCOPED_TRACE("under a window manager");
+  CheckTheFormStaysWhole();
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The main window while a transfer keeps the thread busy: the status bar
 // operations let the window system through, so the window paints itself
-// (where the closed parameters dialog was, too), while a command the user
-// gives meanwhile waits until the transfer has ended.
+// where a window over it was (the closed parameters dialog, say), while a
+// command the user gives meanwhile waits until the transfer has ended. What
+// the user sees is read back from the X server: the tool-bar area during the
+// transfer against the same area before anything covered it.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "app/MainFrame.h"
@@ -20,6 +25,8 @@
 #include "document/QT40View.h"
 #include "sim/InProcessDevice.h"
 #include "tests/gui/AppHarness.h"
+#include "tests/gui/ServerScreen.h"
+#include "tests/support/BinDir.h"
 
 using namespace guitest;
 
@@ -27,12 +34,27 @@ namespace {
 
 constexpr int kUserCommandId = wxID_HIGHEST + 700;
 
+// Share of the pixels of two pictures of one size that differ.
+double ChangedShare(const wxImage& before, const wxImage& during) {
+  if (!before.IsOk() || !during.IsOk() || before.GetSize() != during.GetSize()) return 1.0;
+  const size_t values = static_cast<size_t>(before.GetWidth()) * before.GetHeight() * 3;
+  const unsigned char* a = before.GetData();
+  const unsigned char* b = during.GetData();
+  size_t changed = 0;
+  for (size_t i = 0; i < values; i += 3)
+    if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++changed;
+  return values ? double(changed) * 3 / double(values) : 1.0;
+}
+
 // Passes everything to the program's front end. At the first progress the
 // window that covered the main window goes away, as the parameters dialog
-// did, and a command is queued, as a user would give it.
+// did when its OK was pressed, and a command is queued, as a user would give
+// it; once the upload has run for a while the screen is read.
 class CWatchingFrontEnd : public qt40::CFrontEnd {
 public:
-  CWatchingFrontEnd(qt40::CFrontEnd& inner, wxWindow& cover) : m_inner(inner), m_cover(cover) {}
+  CWatchingFrontEnd(qt40::CFrontEnd& inner, wxWindow& cover, const wxRect& toolBarArea,
+                    const wxRect& frameArea)
+      : m_inner(inner), m_cover(cover), m_toolBarArea(toolBarArea), m_frameArea(frameArea) {}
   int MessageBox(const std::string& text, unsigned style) override {
     m_bTransferring = false;
     return m_inner.MessageBox(text, style);
@@ -55,18 +77,25 @@ public:
       wxQueueEvent(&Frame(), new wxCommandEvent(wxEVT_MENU, kUserCommandId));
     }
     m_inner.DrawProgress(paneId, done, total);
-    if (std::chrono::steady_clock::now() - m_started > std::chrono::milliseconds(300))
+    if (!m_bLongEnough && std::chrono::steady_clock::now() - m_started > std::chrono::milliseconds(300)) {
       m_bLongEnough = true;
+      m_toolBarDuring = ReadServerScreen(m_toolBarArea);
+      m_frameDuring = ReadServerScreen(m_frameArea);
+    }
   }
 
   bool m_bQueued = false;
   bool m_bTransferring = false;
   bool m_bLongEnough = false;
   bool m_bBarBlanked = false;
+  wxImage m_toolBarDuring;
+  wxImage m_frameDuring;
 
 private:
   qt40::CFrontEnd& m_inner;
   wxWindow& m_cover;
+  wxRect m_toolBarArea;
+  wxRect m_frameArea;
   std::chrono::steady_clock::time_point m_started;
 };
 
@@ -79,14 +108,29 @@ TEST(TransferPaint, WindowPaintsDuringTheUploadAndNoCommandRunsInBetween) {
   mu50::SetInProcessServeOptions(paced);
 
   CMainFrame& frame = Frame();
+  const auto settle = [] {
+    for (int i = 0; i < 20; ++i) {
+      PumpEvents();
+      wxMilliSleep(10);
+    }
+  };
+  frame.Raise();
+  settle();
+  auto* bar = dynamic_cast<wxToolBar*>(frame.FindWindow(kToolBarId));
+  ASSERT_NE(bar, nullptr);
+  const wxRect toolBarArea = bar->GetScreenRect();
+  const wxImage toolBarBefore = ReadServerScreen(toolBarArea);
+  ASSERT_TRUE(toolBarBefore.IsOk()) << "the X server's screen cannot be read";
+
   auto* cover = new wxFrame(&frame, wxID_ANY, "cover", frame.GetScreenPosition(), frame.GetSize(),
                             wxFRAME_FLOAT_ON_PARENT | wxBORDER_NONE);
+  (new wxPanel(cover))->SetBackgroundColour(*wxRED);
   cover->Show();
-  for (int i = 0; i < 10; ++i) {
-    PumpEvents();
-    wxMilliSleep(10);
-  }
-  CWatchingFrontEnd watching(TheApp().FrontEnd(), *cover);
+  settle();
+  ASSERT_GT(ChangedShare(toolBarBefore, ReadServerScreen(toolBarArea)), 0.5)
+      << "the covering window does not show over the tool bar";
+
+  CWatchingFrontEnd watching(TheApp().FrontEnd(), *cover, toolBarArea, frame.GetScreenRect());
   int paintsDuring = 0;
   bool commandDuring = false;
   bool commandRan = false;
@@ -113,6 +157,13 @@ TEST(TransferPaint, WindowPaintsDuringTheUploadAndNoCommandRunsInBetween) {
   mu50::SetInProcessServeOptions(oldOptions);
 
   ASSERT_TRUE(watching.m_bLongEnough) << "the upload was too short to show anything";
+  if (watching.m_frameDuring.IsOk()) {
+    const auto dir = std::filesystem::path(qt40test::BinDir()).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    watching.m_frameDuring.SaveFile((dir / "transfer_in_progress.png").string(), wxBITMAP_TYPE_PNG);
+  }
+  EXPECT_LT(ChangedShare(toolBarBefore, watching.m_toolBarDuring), 0.01)
+      << "the tool bar did not repaint where the closed window was";
   EXPECT_GT(paintsDuring, 0) << "the view was not painted while the upload ran";
   EXPECT_FALSE(watching.m_bBarBlanked) << "the progress bar was blanked while the upload ran";
   EXPECT_FALSE(commandDuring) << "a command ran in the middle of the upload";

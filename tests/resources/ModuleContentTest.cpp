@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QT40Ids.h"
@@ -375,6 +378,36 @@ TEST_F(ModuleContent, ToolBarAndItsPictures) {
     // A pictogram on a transparent ground: some of each.
     EXPECT_GT(clear, 0u) << c.id;
     EXPECT_LT(clear, pixels) << c.id;
+  }
+}
+
+// Width and height from a PNG's header; {0, 0} when the data is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& png) {
+  static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin())) return {0, 0};
+  const auto be32 = [&png](size_t at) {
+    return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST_F(ModuleContent, PicturesComeAlsoAtTwiceTheSize) {
+  struct Case {
+    unsigned id;
+    const char* type;
+    std::optional<CImage> normal;
+  };
+  const Case cases[] = {
+      {128, "ICON2X", M().Icon(128, 32)}, {138, "ICON2X", M().Icon(138, 32)},
+      {139, "ICON2X", M().Icon(139, 32)}, {140, "ICON2X", M().Icon(140, 32)},
+      {128, "BITMAP2X", M().Bitmap(128)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.normal.has_value()) << c.type << " " << c.id;
+    const auto* png = M().FindData(CResId(static_cast<uint16_t>(c.id)), CResId(c.type));
+    ASSERT_NE(png, nullptr) << c.type << " " << c.id;
+    EXPECT_EQ(PngSize(*png), std::make_pair(uint32_t(c.normal->width * 2), uint32_t(c.normal->height * 2)))
+        << c.type << " " << c.id;
   }
 }
 
