@@ -5,6 +5,7 @@
 // has already left the line quiet for longer than any gap the devices need,
 // so the next request follows it at once.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -20,13 +21,11 @@ public:
   // request's own characters take on the line.
   void Exchanged(Clock::time_point sent, Clock::time_point returned, bool silent, Clock::duration timeOut,
                  Clock::duration requestWire) {
-    m_xLastByte = returned;
-    // The driver listens for the time-out once its request is written; the
-    // request's last character left no later than its own wire time after
-    // that. A driver back sooner gave up for another reason and may have
-    // heard something: the exchange counts as ending now.
-    if (silent && returned - sent >= timeOut && requestWire < timeOut)
-      m_xLastByte = returned - timeOut + requestWire;
+    // Without an answer the last byte was the driver's own: its request,
+    // which left no sooner than its wire time after it was handed over, or
+    // whatever it sent last (a repeat, a NAK), after which it listened for
+    // the whole time-out.
+    m_xLastByte = silent ? std::max(sent, returned - timeOut) + requestWire : returned;
   }
 
 private:

@@ -22,10 +22,11 @@ TEST(LineSilence, CountsFromTheLastByteOnTheLine) {
   } cases[] = {
       {"an answer (or a refusal) keeps the whole gap", 20ms, false, 100ms, 2ms, 5ms},
       {"a time-out leaves the line quiet long enough", 100ms, true, 100ms, 2ms, -93ms},
-      {"a driver late to notice its time-out", 130ms, true, 100ms, 2ms, -93ms},
+      {"a driver that rounds its time-out down", 99ms, true, 100ms, 2ms, -92ms},
+      {"a repeat late in the exchange", 130ms, true, 100ms, 2ms, -93ms},
       {"a request still on the line when the wait began", 10ms, true, 10ms, 8ms, 3ms},
-      {"a request longer than the time-out", 10ms, true, 10ms, 64ms, 5ms},
-      {"a driver back before its time-out may have heard something", 3ms, true, 100ms, 2ms, 5ms},
+      {"a request longer than the time-out", 10ms, true, 10ms, 64ms, 59ms},
+      {"a driver back at once: its request is still on the line", 0ms, true, 100ms, 14ms, 19ms},
   };
   for (const auto& c : cases) {
     CLineSilence silence;
