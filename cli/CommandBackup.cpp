@@ -224,6 +224,7 @@ void BackupLine(CLineBackup& line, const std::optional<std::string>& password, c
   // box) even outside a device's procedures.
   CDeviceFrontEnd quiet;
   CThreadFrontEndScope scope(quiet);
+  SetThreadTraceLabel(line.port);
   const int16_t timeOut = line.channel.TimeOut;
   std::vector<CFoundDevice> found;
   const int status = ScanLine(

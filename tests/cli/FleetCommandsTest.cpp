@@ -124,16 +124,20 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   CRunResult r = RunQt40(traced, folder);
   EXPECT_EQ(r.exitStatus, kExitCommunication) << "the protected device was not saved\n" << r.err;
 
-  // The lines run at the same time: answers of the Modbus line's device
-  // come while the ISO 1745 line's devices are still answering. One line
-  // after the other would give every ISO 1745 answer (STX) before the first
-  // Modbus one (from slave 4).
+  // The lines run at the same time: each frame of the trace names its line,
+  // and answers on the Modbus line come while the ISO 1745 line's devices
+  // are still answering. One line after the other would give every answer
+  // of the first line before the first of the second.
   const std::vector<std::string> trace = Lines(r.err);
   size_t firstModbusAnswer = trace.size();
   size_t lastIsoAnswer = 0;
   for (size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i].find(" <- <04>") != std::string::npos) firstModbusAnswer = std::min(firstModbusAnswer, i);
-    if (trace[i].find(" <- <02>") != std::string::npos) lastIsoAnswer = i;
+    if (trace[i].find(" <- ") == std::string::npos && trace[i].find(" -> ") == std::string::npos) continue;
+    const bool onIso = trace[i].find(" " + iso.Path() + " ") != std::string::npos;
+    const bool onModbus = trace[i].find(" " + modbus.Path() + " ") != std::string::npos;
+    EXPECT_NE(onIso, onModbus) << trace[i];
+    if (onModbus && trace[i].find(" <- ") != std::string::npos) firstModbusAnswer = std::min(firstModbusAnswer, i);
+    if (onIso && trace[i].find(" <- ") != std::string::npos) lastIsoAnswer = i;
   }
   EXPECT_LT(firstModbusAnswer, lastIsoAnswer) << r.err;
   // Each device's line of output is whole, whatever the other line printed.
@@ -205,4 +209,12 @@ TEST(FleetCommands, BackupOfSilentLinesFindsNothing) {
       RunQt40({"backup", "--port", sim.Path(), "--port", sim.Path(), "--addresses", "1", folder.Path()}, folder);
   EXPECT_EQ(twice.exitStatus, kExitUsage);
   EXPECT_NE(twice.err.find("reaches the same line"), std::string::npos) << twice.err;
+
+  // A line that cannot be opened is told with its port; the others go on.
+  const std::string other = folder.File("other");
+  std::filesystem::create_directory(other);
+  CRunResult gone =
+      RunQt40({"backup", "--port", "/nonexistent/ttyQT40", "--port", sim.Path(), "--addresses", "1", other}, folder);
+  EXPECT_EQ(gone.exitStatus, kExitPort) << gone.err;
+  EXPECT_NE(gone.err.find("/nonexistent/ttyQT40: "), std::string::npos) << gone.err;
 }
