@@ -25,6 +25,7 @@ namespace {
 // The desktop program's file name: the store's application key is the base
 // name of the program file, and the two share one store.
 constexpr const char* kDesktopProgram = "QT40_new";
+thread_local std::string t_traceLabel;
 }  // namespace
 
 void InitCliRuntime() {
@@ -79,10 +80,13 @@ std::string TraceTimeStamp() {
   return text;
 }
 
+void SetThreadTraceLabel(std::string label) { t_traceLabel = std::move(label); }
+
 CFrameTraceGuard::CFrameTraceGuard(CTerminalFrontEnd& frontEnd, bool enabled) : m_bEnabled(enabled) {
   if (!enabled) return;
   SetFrameTrace([&frontEnd](FrameDirection direction, const uint8_t* bytes, size_t count) {
-    frontEnd.WriteLine(TraceTimeStamp() + (direction == FrameDirection::Sent ? " -> " : " <- ") +
+    const std::string label = t_traceLabel.empty() ? std::string() : " " + t_traceLabel;
+    frontEnd.WriteLine(TraceTimeStamp() + label + (direction == FrameDirection::Sent ? " -> " : " <- ") +
                        FormatFrameBytes(bytes, count));
   });
 }

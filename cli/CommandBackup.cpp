@@ -1,10 +1,15 @@
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <list>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
@@ -13,6 +18,9 @@
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
+#include "drivers/link/LineProviders.h"
+#include "drivers/link/PortMap.h"
+#include "drivers/link/SerialPort.h"
 #include "platform/SafeFile.h"
 #include "project/InfoFormat.h"
 #include "project/MU50.h"
@@ -108,7 +116,7 @@ nlohmann::json RecordJson(const CBackupRecord& record) {
 // Uploads one device found on the channel's line into the folder.
 CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, const CFoundDevice& device,
                            const std::optional<std::string>& password, const std::string& folder,
-                           int16_t timeOut) {
+                           int16_t timeOut, int gapMs) {
   CBackupRecord record{port, device, {}, {}, {}, 0};
   const auto start = std::chrono::steady_clock::now();
   if (device.status != PROC_OK) {
@@ -125,13 +133,17 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
   channel.DataBits = device.comType != 0 ? 8 : 7;
   channel.Address = static_cast<int16_t>(device.address);
   channel.TimeOut = timeOut;
+  channel.RequestGap = static_cast<int16_t>(std::max(gapMs, MinimumGapMs(device.comType, device.baud)));
 
   CDeviceFrontEnd recorder(password);
-  CFrontEnd* previous = SetFrontEnd(&recorder);
   CMU50 mu50;
+  mu50.SetChannel(channel);
   CUploadToBackup upload(mu50, path);
-  const int status = upload.Run();
-  SetFrontEnd(previous);
+  int status = 0;
+  {
+    CThreadFrontEndScope scope(recorder);
+    status = upload.Run();
+  }
 
   record.message = recorder.Messages();
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -153,6 +165,82 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
   return record;
 }
 
+// One line of the backup: its channel, the scan's settings for it and the
+// records of the devices found on it.
+struct CLineBackup {
+  std::string port;  // as given
+  CCommunication channel;
+  CScanSettings settings;
+  std::string devicePath;  // what the line's own port number reaches; empty for a provider's port
+  CLineReservation reservation;
+  std::vector<CBackupRecord> records;
+  std::string error;  // why the line could not be scanned; empty when it was
+
+  // The line's own port number is handed back with the line.
+  ~CLineBackup() {
+    if (!devicePath.empty()) SetPortPath(static_cast<uint32_t>(channel.ComPort), {});
+  }
+  // Keeps other programs off the line between the opens of its procedures.
+  void Reserve() {
+    if (!devicePath.empty()) (void)reservation.Reserve(devicePath);
+  }
+};
+
+// Port numbers no COM port and no port provider uses; the lines of one
+// backup reach their devices through them.
+constexpr int16_t kFirstLinePort = 100;
+
+// Two device paths given on one run would all map onto the same free COM
+// port: each line gets a number of its own, and two --ports that reach the
+// same line are refused.
+int GiveLineAPortOfItsOwn(CLineBackup& line, const std::list<CLineBackup>& lines,
+                          CTerminalFrontEnd& frontEnd) {
+  const std::optional<CPortTarget> target = ResolvePort(static_cast<uint32_t>(line.channel.ComPort));
+  if (target && !target->provided) line.devicePath = target->devicePath;
+  for (const CLineBackup& other : lines) {
+    if (&other == &line) break;
+    const bool same = line.devicePath.empty()
+                          ? other.devicePath.empty() && other.channel.ComPort == line.channel.ComPort
+                          : other.devicePath == line.devicePath;
+    if (same) {
+      frontEnd.WriteLine("--port " + line.port + " reaches the same line as --port " + other.port + ".");
+      return kExitUsage;
+    }
+  }
+  if (line.devicePath.empty()) return kExitOk;
+  int16_t port = kFirstLinePort;
+  while (HasPortProvider(static_cast<uint32_t>(port)) || PortPathOverride(static_cast<uint32_t>(port)))
+    ++port;
+  line.channel.ComPort = port;
+  SetPortPath(static_cast<uint32_t>(port), line.devicePath);
+  return kExitOk;
+}
+
+// Scans one line and uploads every device found on it, in order of address;
+// print gets one line of standard output for each device.
+void BackupLine(CLineBackup& line, const std::optional<std::string>& password, const std::string& folder,
+                const std::function<void(const std::string&)>& print) {
+  // Nothing of this line reaches the terminal's front end (no question, no
+  // box) even outside a device's procedures.
+  CDeviceFrontEnd quiet;
+  CThreadFrontEndScope scope(quiet);
+  SetThreadTraceLabel(line.port);
+  const int16_t timeOut = line.channel.TimeOut;
+  std::vector<CFoundDevice> found;
+  const int status = ScanLine(
+      line.channel, line.settings, [&found](const CFoundDevice& device) { found.push_back(device); }, {},
+      line.error);
+  if (status != COMM_OK && line.error.empty()) line.error = "The line could not be opened.";
+  std::stable_sort(found.begin(), found.end(),
+                   [](const CFoundDevice& a, const CFoundDevice& b) { return a.address < b.address; });
+  for (const CFoundDevice& device : found) {
+    const CBackupRecord& record = line.records.emplace_back(
+        BackupDevice(line.channel, line.port, device, password, folder, timeOut, line.settings.gapMs));
+    print(line.port + '\t' + std::to_string(record.device.address) + '\t' + record.status + '\t' +
+          (record.file.empty() ? record.message : record.file));
+  }
+}
+
 }  // namespace
 
 int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd) {
@@ -170,29 +258,38 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   const std::time_t started = std::time(nullptr);
   CFrameTraceGuard trace(frontEnd, options.scan.bTrace);
 
-  std::vector<CBackupRecord> records;
-  bool portFailed = false;
+  // Each line on a thread of its own with a channel of its own: the lines
+  // are independent, while one line's requests stay strictly in order.
+  std::list<CLineBackup> lines;
   for (const std::string& port : options.ports) {
-    CCommunication& channel = theCommunication;
+    CLineBackup& line = lines.emplace_back();
+    line.port = port;
     CScanOptions scan = options.scan;
     scan.strPort = port;
-    CScanSettings settings;
-    if (int exit = PrepareScan(scan, channel, settings, frontEnd); exit != kExitOk) return exit;
-    const int16_t timeOut = channel.TimeOut;
-    std::vector<CFoundDevice> found;
-    std::string error;
-    const int status = ScanLine(channel, settings, [&found](const CFoundDevice& device) { found.push_back(device); },
-                                {}, error);
-    if (status != 0) {
-      frontEnd.WriteLine(port + ": " + error);
+    if (int exit = PrepareScan(scan, line.channel, line.settings, frontEnd); exit != kExitOk) return exit;
+    if (int exit = GiveLineAPortOfItsOwn(line, lines, frontEnd); exit != kExitOk) return exit;
+  }
+  for (CLineBackup& line : lines) line.Reserve();
+
+  std::mutex outputMutex;
+  std::vector<std::thread> threads;
+  for (CLineBackup& line : lines)
+    threads.emplace_back([&line, &password, &options, &outputMutex] {
+      BackupLine(line, password, options.strFolder, [&outputMutex](const std::string& text) {
+        std::lock_guard lock(outputMutex);
+        std::cout << text << std::endl;
+      });
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<CBackupRecord> records;
+  bool portFailed = false;
+  for (CLineBackup& line : lines) {
+    if (!line.error.empty()) {
+      frontEnd.WriteLine(line.port + ": " + line.error);
       portFailed = true;
     }
-    for (const CFoundDevice& device : found) {
-      records.push_back(BackupDevice(channel, port, device, password, options.strFolder, timeOut));
-      const CBackupRecord& record = records.back();
-      std::cout << port << '\t' << record.device.address << '\t' << record.status << '\t'
-                << (record.file.empty() ? record.message : record.file) << std::endl;
-    }
+    records.insert(records.end(), line.records.begin(), line.records.end());
   }
 
   nlohmann::json summary = {{"format", kJsonFormat},

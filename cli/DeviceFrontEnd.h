@@ -35,4 +35,18 @@ private:
   bool m_bPasswordMissing = false;
 };
 
+// Makes a front end the calling thread's own while it lives, so that the
+// procedures of one device report to that device's record while other lines
+// run on threads of their own.
+class CThreadFrontEndScope {
+public:
+  explicit CThreadFrontEndScope(CFrontEnd& frontEnd) : m_pPrevious(SetThreadFrontEnd(&frontEnd)) {}
+  ~CThreadFrontEndScope() { SetThreadFrontEnd(m_pPrevious); }
+  CThreadFrontEndScope(const CThreadFrontEndScope&) = delete;
+  CThreadFrontEndScope& operator=(const CThreadFrontEndScope&) = delete;
+
+private:
+  CFrontEnd* m_pPrevious;
+};
+
 }  // namespace qt40::cli

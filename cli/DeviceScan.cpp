@@ -33,19 +33,6 @@ std::vector<std::string_view> SplitList(std::string_view text) {
   }
 }
 
-// The messages the procedures show while one device is read, kept for that
-// device instead of going to the terminal.
-class CFrontEndSwap {
-public:
-  explicit CFrontEndSwap(CFrontEnd& frontEnd) : m_pPrevious(SetFrontEnd(&frontEnd)) {}
-  ~CFrontEndSwap() { SetFrontEnd(m_pPrevious); }
-  CFrontEndSwap(const CFrontEndSwap&) = delete;
-  CFrontEndSwap& operator=(const CFrontEndSwap&) = delete;
-
-private:
-  CFrontEnd* m_pPrevious;
-};
-
 }  // namespace
 
 bool ParseAddressList(const std::string& text, std::vector<int>& addresses, std::string& error) {
@@ -130,8 +117,9 @@ int ScanLine(CCommunication& channel, const CScanSettings& settings,
         device.address = address;
         CDeviceFrontEnd recorder;
         CMU50 mu50;
+        mu50.SetChannel(channel);
         {
-          CFrontEndSwap swap(recorder);
+          CThreadFrontEndScope scope(recorder);
           device.status = mu50.ReadIdentity();
         }
         device.message = recorder.Messages();

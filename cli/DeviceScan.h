@@ -45,8 +45,11 @@ struct CFoundDevice {
 };
 
 // Scans the line the channel's ComPort reaches (its other settings are set
-// for each probe and left as the last probe set them). found is called for
-// each device as soon as its identity was read; progress with the probes
+// for each probe and left as the last probe set them). The identity reads
+// run on that channel too, their messages kept for the device's record
+// (a front end of the calling thread's own while each runs), so lines on
+// threads of their own never meet. found is called for each device as soon
+// as its identity was read; progress with the probes
 // done and the probes in all. COMM_OK, or the status of an open that failed
 // (error: the channel's message).
 int ScanLine(CCommunication& channel, const CScanSettings& settings,

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kAnswerSize = 256;
+// What a protocol adds to the request text on the line, at most: the ISO 1745
+// frame's STX, ETX and BCC; the address, function and CRC of a Modbus frame
+// take no more room than the text's "MU" and address digits.
+constexpr size_t kFramingCharacters = 3;
 
 }  // namespace
 
@@ -58,10 +62,17 @@ int CCommunication::Request(const char* command, std::string& answer, int blockI
   // Zeroed, so that an answer the driver leaves untouched reads as empty.
   std::array<char, kAnswerSize + 1> buffer{};
   int16_t length = 0;
-  if (RequestGap > 0) std::this_thread::sleep_until(m_xExchangeEnd + std::chrono::milliseconds(RequestGap));
+  CLineSilence::Clock::time_point sent{};
+  if (RequestGap > 0) {
+    std::this_thread::sleep_until(m_xSilence.NextRequestAt(std::chrono::milliseconds(RequestGap)));
+    sent = CLineSilence::Clock::now();
+  }
   const int status = static_cast<int16_t>(
       Backend().Request(LinkSettings(), m_strSent.c_str(), buffer.data(), kAnswerSize, &length, blockIndex));
-  if (RequestGap > 0) m_xExchangeEnd = std::chrono::steady_clock::now();
+  if (RequestGap > 0)
+    m_xSilence.Exchanged(sent, CLineSilence::Clock::now(), status == COMM_ERR_NO_CONNECTION,
+                         std::chrono::milliseconds(TimeOut),
+                         CharacterTime(m_strSent.size() + kFramingCharacters, DataBits, Baudrate));
   buffer[kAnswerSize] = 0;
 
   if (status == COMM_OK)

@@ -9,6 +9,7 @@
 
 #include "comm/ChannelBackend.h"
 #include "comm/ChannelStatus.h"
+#include "comm/LineSilence.h"
 
 class CCommunication {
 public:
@@ -27,10 +28,11 @@ public:
   int16_t TimeOut = 2000;
   int16_t DownloadAddress = 0;
   int16_t ComType = 0;  // 0 = ISO 1745, 1 = Modbus
-  // Milliseconds of silence kept on the line between the end of one exchange
-  // (its answer or time-out) and the next request; 0 sends at once. A
-  // multi-drop line needs it: a device may miss a request that follows the
-  // previous exchange too closely.
+  // Milliseconds of silence kept on the line between the last byte of one
+  // exchange (its answer, or its request when the device stayed silent for
+  // the whole time-out) and the next request; 0 sends at once. A multi-drop
+  // line needs it: a device may miss a request that follows the previous
+  // exchange too closely.
   int16_t RequestGap = 0;
 
   std::string LastRequest;
@@ -59,7 +61,7 @@ private:
   std::unique_ptr<CChannelBackend> m_pModbus;
   CChannelBackend* m_pBackend = nullptr;
   std::string m_strSent;  // the request as sent; kept so that its room is reused
-  std::chrono::steady_clock::time_point m_xExchangeEnd{};  // for RequestGap
+  CLineSilence m_xSilence;  // for RequestGap
 };
 
 // The one channel of the program.

@@ -33,8 +33,14 @@ enum : uint8_t {
   kNegativeAcknowledge = 7,
 };
 
-// A partial frame followed by this much silence is dropped.
-constexpr auto kFrameGap = std::chrono::milliseconds(100);
+// A partial frame (or the rest of one nobody can parse) followed by this
+// much silence is dropped. Far more than the 3.5 characters of RTU, so that
+// a frame a loaded machine hands over in pieces stays whole, yet well below
+// the time a master waits for an answer: a master that sends its next
+// request as soon as its time-out ran out must be heard.
+constexpr auto kFrameGap = std::chrono::milliseconds(20);
+// How long one read waits before the line's silence is looked at.
+constexpr int kQuietCheckMs = 5;
 
 // What the device does with one request: answer with a PDU, answer with an
 // exception, or stay silent.
@@ -317,7 +323,7 @@ void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& opti
 
   while (!stop.load()) {
     const size_t want = discarding ? sizeof chunk : std::min(reader.Needed(), sizeof chunk);
-    const int got = clock.Read(fd, chunk, want, 50);
+    const int got = clock.Read(fd, chunk, want, kQuietCheckMs);
     if (got < 0) return;
     if (got == 0) {
       if ((discarding || !reader.Empty()) && Clock::now() - lastByte > kFrameGap) {

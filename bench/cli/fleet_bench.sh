@@ -22,7 +22,8 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
 
-# Starts mu50sim with the arguments; prints its pseudo-terminal.
+# Starts mu50sim with the arguments; its pseudo-terminal goes into $served.
+# Not run in a subshell, so that the simulator's pid stays for the clean-up.
 serve() {
   local out=$work/sim${#pids[@]}.out
   "$bin/mu50sim" --pty "$@" >"$out" 2>/dev/null &
@@ -31,7 +32,7 @@ serve() {
     [[ -s $out ]] && break
     sleep 0.05
   done
-  head -n 1 "$out"
+  served=$(head -n 1 "$out")
 }
 
 seconds() {  # runs the command, prints its wall time in seconds
@@ -42,8 +43,10 @@ seconds() {  # runs the command, prints its wall time in seconds
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
-line_a=$(serve --devices 3,7,12 --blocks 20)
-line_b=$(serve --devices 4,8,13 --blocks 20)
+serve --devices 3,7,12 --blocks 20
+line_a=$served
+serve --devices 4,8,13 --blocks 20
+line_b=$served
 
 scan=$(seconds "$bin/qt40" scan --port "$line_a" --protocol iso1745)
 printf 'scan of 100 addresses, 3 devices, time-out 100 ms: %.2f s\n' "$scan"

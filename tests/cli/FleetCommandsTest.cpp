@@ -119,8 +119,31 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   ASSERT_FALSE(modbus.Path().empty());
   const std::vector<std::string> lines = {"backup", "--port", iso.Path(), "--port", modbus.Path(),
                                           "--protocol", "both", "--addresses", "0-8", dir};
-  CRunResult r = RunQt40(lines, folder);
+  std::vector<std::string> traced = lines;
+  traced.insert(traced.begin() + 1, "--trace");
+  CRunResult r = RunQt40(traced, folder);
   EXPECT_EQ(r.exitStatus, kExitCommunication) << "the protected device was not saved\n" << r.err;
+
+  // The lines run at the same time: each frame of the trace names its line,
+  // and answers on the Modbus line come while the ISO 1745 line's devices
+  // are still answering. One line after the other would give every answer
+  // of the first line before the first of the second.
+  const std::vector<std::string> trace = Lines(r.err);
+  size_t firstModbusAnswer = trace.size();
+  size_t lastIsoAnswer = 0;
+  for (size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].find(" <- ") == std::string::npos && trace[i].find(" -> ") == std::string::npos) continue;
+    const bool onIso = trace[i].find(" " + iso.Path() + " ") != std::string::npos;
+    const bool onModbus = trace[i].find(" " + modbus.Path() + " ") != std::string::npos;
+    EXPECT_NE(onIso, onModbus) << trace[i];
+    if (onModbus && trace[i].find(" <- ") != std::string::npos) firstModbusAnswer = std::min(firstModbusAnswer, i);
+    if (onIso && trace[i].find(" <- ") != std::string::npos) lastIsoAnswer = i;
+  }
+  EXPECT_LT(firstModbusAnswer, lastIsoAnswer) << r.err;
+  // Each device's line of output is whole, whatever the other line printed.
+  const std::regex outputLine(R"(/dev/pts/\d+\t\d\t(saved|protected)\t.+)");
+  ASSERT_EQ(Lines(r.out).size(), 3u) << r.out;
+  for (const std::string& line : Lines(r.out)) EXPECT_TRUE(std::regex_match(line, outputLine)) << line;
 
   std::vector<std::string> projects;
   std::string summary;
@@ -148,6 +171,11 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   const nlohmann::json json = nlohmann::json::parse(in);
   EXPECT_EQ(json["format"], "qt40/1");
   ASSERT_EQ(json["devices"].size(), 3u);
+  // In the order of the ports as given, then of the address.
+  EXPECT_EQ(json["devices"][0]["address"], 3);
+  EXPECT_EQ(json["devices"][1]["address"], 7);
+  EXPECT_EQ(json["devices"][2]["address"], 4);
+  EXPECT_EQ(json["devices"][2]["port"], modbus.Path());
   std::map<int, nlohmann::json> byAddress;
   for (const auto& device : json["devices"]) byAddress[device["address"].get<int>()] = device;
   EXPECT_EQ(byAddress[3]["status"], "saved");
@@ -175,4 +203,18 @@ TEST(FleetCommands, BackupOfSilentLinesFindsNothing) {
   ASSERT_FALSE(sim.Path().empty());
   CRunResult r = RunQt40({"backup", "--port", sim.Path(), "--addresses", "1-3", folder.Path()}, folder);
   EXPECT_EQ(r.exitStatus, kExitUsage) << r.err;
+
+  // Two threads on one line would garble each other's exchanges.
+  CRunResult twice =
+      RunQt40({"backup", "--port", sim.Path(), "--port", sim.Path(), "--addresses", "1", folder.Path()}, folder);
+  EXPECT_EQ(twice.exitStatus, kExitUsage);
+  EXPECT_NE(twice.err.find("reaches the same line"), std::string::npos) << twice.err;
+
+  // A line that cannot be opened is told with its port; the others go on.
+  const std::string other = folder.File("other");
+  std::filesystem::create_directory(other);
+  CRunResult gone =
+      RunQt40({"backup", "--port", "/nonexistent/ttyQT40", "--port", sim.Path(), "--addresses", "1", other}, folder);
+  EXPECT_EQ(gone.exitStatus, kExitPort) << gone.err;
+  EXPECT_NE(gone.err.find("/nonexistent/ttyQT40: "), std::string::npos) << gone.err;
 }
