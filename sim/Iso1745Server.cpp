@@ -44,7 +44,6 @@ public:
       : m_devices(devices), m_nFd(fd), m_options(options), m_clock(options, 10, 0) {}
 
   // Bytes of a request arrived (a 7E1 line: 10 bits a character).
-  int Read(uint8_t* bytes, size_t capacity, int timeoutMs) { return m_clock.Read(m_nFd, bytes, capacity, timeoutMs); }
   void Heard(size_t count) { m_clock.Heard(count); }
 
   // Handles one complete unit the reader found.
@@ -153,7 +152,7 @@ void ServeIso1745(const CDeviceLookup& devices, int fd, const CServeOptions& opt
   CIsoFrameReader reader(4096);
   uint8_t chunk[512];
   while (!stop.load()) {
-    int got = session.Read(chunk, sizeof chunk, 50);
+    int got = ReadFromLine(fd, chunk, sizeof chunk, 50);
     if (got < 0) return;
     session.Heard(static_cast<size_t>(got));
     size_t offset = 0;

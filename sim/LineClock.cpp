@@ -10,10 +10,6 @@
 namespace mu50 {
 namespace {
 
-// How long the listening stays awake after an answer: the master's own time
-// between an answer and its next request is well below it.
-constexpr auto kAwakeAfterAnswer = std::chrono::milliseconds(2);
-
 // A sleep ends some tens of microseconds late, at every answer: the last
 // stretch is waited out awake, so that the line's time is kept to the
 // microsecond. It costs CPU only on a paced line, a fraction of a
@@ -38,13 +34,6 @@ CLineClock::CLineClock(const CServeOptions& options, int bitsPerChar, double sil
   m_xTurnaround = std::max<Clock::duration>(std::chrono::milliseconds(options.turnaroundMs), m_xSilence);
 }
 
-int CLineClock::Read(int fd, uint8_t* bytes, size_t capacity, int timeoutMs) {
-  while (m_bPaced && Clock::now() < m_xAwakeUntil) {
-    if (const int got = ReadFromLine(fd, bytes, capacity, 0); got != 0) return got;
-  }
-  return ReadFromLine(fd, bytes, capacity, timeoutMs);
-}
-
 void CLineClock::Heard(size_t count) {
   if (!m_bPaced) return;
   const Clock::time_point now = Clock::now();
@@ -65,7 +54,6 @@ bool CLineClock::Answer(int fd, const std::string& bytes) {
   if (!WriteToLine(fd, bytes)) return false;
   m_xHeardEnd = passed;
   m_xLineFree = passed + m_xSilence;
-  m_xAwakeUntil = Clock::now() + kAwakeAfterAnswer;
   return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "sim/ServeOptions.h"
@@ -21,11 +20,6 @@ public:
   // characters), kept after every answer and before every answer.
   CLineClock(const CServeOptions& options, int bitsPerChar, double silenceChars);
 
-  // Reads what the master sent, as ReadFromLine. Paced, the first moments
-  // after an answer are spent awake: the next request usually follows at
-  // once, and a device hears its first byte as it comes, not when a sleeping
-  // thread gets round to it.
-  int Read(int fd, uint8_t* bytes, size_t capacity, int timeoutMs);
   // count bytes of a request arrived just now.
   void Heard(size_t count);
   // Sends bytes as the answer to what was heard; false when the line is gone.
@@ -40,7 +34,6 @@ private:
   Clock::duration m_xTurnaround;
   Clock::time_point m_xHeardEnd{};  // when the last character heard has passed
   Clock::time_point m_xLineFree{};  // when the next request may start
-  Clock::time_point m_xAwakeUntil{};  // the end of the awake listening after an answer
 };
 
 }  // namespace mu50

@@ -323,7 +323,7 @@ void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& opti
 
   while (!stop.load()) {
     const size_t want = discarding ? sizeof chunk : std::min(reader.Needed(), sizeof chunk);
-    const int got = clock.Read(fd, chunk, want, kQuietCheckMs);
+    const int got = ReadFromLine(fd, chunk, want, kQuietCheckMs);
     if (got < 0) return;
     if (got == 0) {
       if ((discarding || !reader.Empty()) && Clock::now() - lastByte > kFrameGap) {
