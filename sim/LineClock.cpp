@@ -8,20 +8,6 @@
 #include "sim/LineIo.h"
 
 namespace mu50 {
-namespace {
-
-// A sleep ends some tens of microseconds late, at every answer: the last
-// stretch is waited out awake, so that the line's time is kept to the
-// microsecond. It costs CPU only on a paced line, a fraction of a
-// millisecond an answer.
-void WaitUntil(std::chrono::steady_clock::time_point until) {
-  constexpr auto kAwake = std::chrono::microseconds(300);
-  std::this_thread::sleep_until(until - kAwake);
-  while (std::chrono::steady_clock::now() < until) {
-  }
-}
-
-}  // namespace
 
 CLineClock::CLineClock(const CServeOptions& options, int bitsPerChar, double silenceChars)
     : m_bPaced(options.pace && options.baud > 0) {
@@ -50,7 +36,7 @@ bool CLineClock::Answer(int fd, const std::string& bytes) {
   // master wakes once for it, not once a byte.
   const Clock::time_point passed =
       m_xHeardEnd + m_xTurnaround + static_cast<Clock::duration::rep>(bytes.size()) * m_xChar;
-  WaitUntil(passed);
+  std::this_thread::sleep_until(passed);
   if (!WriteToLine(fd, bytes)) return false;
   m_xHeardEnd = passed;
   m_xLineFree = passed + m_xSilence;
