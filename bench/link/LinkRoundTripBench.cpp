@@ -4,8 +4,15 @@
 // kernel's pseudo-terminal hand-over, which a real line does not have),
 // against the time the same bytes take on a 19200 bit/s line (7E1: 10 bits
 // a character). The software should stay below 1% of the wire time.
+//
+// And the same request over a paced line (mu50sim --pace at 19200 Bd, 5 ms
+// turnaround): the wall time per request against its wire time. Nothing
+// but the driver runs between the exchanges, so this is the least any
+// master can take on the simulated line of this machine, the yardstick for
+// the whole upload of bench/line/real_line_upload.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -66,12 +73,56 @@ void RoundTrip(benchmark::State& state, const char* request) {
   state.counters["share_pct"] = 100.0 * softwareSeconds / wireSeconds;
 }
 
+void PacedRoundTrip(benchmark::State& state, const char* request) {
+  mu50::CSimDevice device;
+  device.GenerateBlocks(20);
+  mu50::CServeOptions options;
+  options.pace = true;
+  options.baud = static_cast<int>(kWireBaud);
+  std::string error;
+  mu50::CServedLine line(device, options, false, error);
+  if (!line.Running()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  qt40::SetPortPath(kPort, line.Path());
+  int16_t handle = -1;
+  if (IsoOpen(kPort, 19200, 7, 1, 2000, &handle) != 0) {
+    state.SkipWithError("port did not open");
+    return;
+  }
+  char answer[256];
+  int16_t length = 0;
+  size_t wireBytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (IsoTransfer(static_cast<uint32_t>(handle), sizeof answer, answer, request, &length) != 0) {
+      state.SkipWithError("transfer failed");
+      break;
+    }
+    wireBytes = qt40::BuildIsoFrame(request).size() + qt40::BuildIsoFrame(answer).size();
+  }
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  IsoClose(static_cast<uint32_t>(handle));
+  qt40::SetPortPath(kPort, "");
+  if (state.iterations() == 0) return;
+  const double perRequest = wallSeconds / static_cast<double>(state.iterations());
+  const double wireSeconds =
+      static_cast<double>(wireBytes) * kBitsPerCharacter / kWireBaud + options.turnaroundMs / 1000.0;
+  state.counters["wall_us"] = perRequest * 1e6;
+  state.counters["wire_us"] = wireSeconds * 1e6;
+  state.counters["wall_per_wire"] = perRequest / wireSeconds;
+}
+
 void BM_ReadIdentity(benchmark::State& state) { RoundTrip(state, "MU0021,0,1"); }
 void BM_ReadBlockRecord(benchmark::State& state) { RoundTrip(state, "MU00B2,7,85"); }
+void BM_PacedReadBlockRecord(benchmark::State& state) { PacedRoundTrip(state, "MU00B2,7,85"); }
 
 }  // namespace
 
 // software_us is the CPU time of the whole process per request.
 BENCHMARK(BM_ReadIdentity)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBlockRecord)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+// About 25 ms a request: a few hundred requests give a steady figure.
+BENCHMARK(BM_PacedReadBlockRecord)->UseRealTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
