@@ -129,6 +129,7 @@ int RunCli(int argc, char** argv) {
 
   CLI::App* sc = app.add_subcommand("scan", "Find the devices on a line: one line per device that answers");
   AddScanOptions(*sc, scan);
+  sc->add_flag("--json", scan.bJson, "print one JSON document of the devices found instead of text");
 
   CLI::App* bu = app.add_subcommand(
       "backup", "Scan the lines and upload every device found into a project file of its own in DIR");

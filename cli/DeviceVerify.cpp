@@ -8,6 +8,7 @@
 
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
+#include "cli/LinkOptions.h"
 #include "cli/PasswordSource.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/VerifyCompare.h"
@@ -36,9 +37,7 @@ private:
 }  // namespace
 
 std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication) {
-  const std::string port =
-      portOption.empty() ? "COM" + std::to_string(communication.ComPort + 1) : portOption;
-  return "device at " + port + ", address " + std::to_string(communication.Address);
+  return "device at " + UsedPortName(portOption, communication) + ", address " + std::to_string(communication.Address);
 }
 
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd) {

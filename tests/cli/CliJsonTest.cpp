@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "cli/ExitStatus.h"
 #include "cli/JsonDocument.h"
@@ -50,6 +52,18 @@ protected:
     EXPECT_EQ(r.exitStatus, exitStatus) << args[0] << ": " << r.err;
     EXPECT_EQ(SchemaErrors(definition, r.out), "") << r.out;
     return CJson::parse(r.out, nullptr, false);
+  }
+
+  // The summary a backup left in the folder: its text, empty when there is none.
+  std::string BackupSummary(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("backup-", 0) == 0 && name.ends_with(".json")) {
+        std::ifstream in(entry.path());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return {};
   }
 
   void UploadFromSim(const std::string& file, const std::string& simOptions,
@@ -164,4 +178,69 @@ TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
                                                        : document["lists"][0]["texts"][0]["b"];
     EXPECT_EQ(shown, Latin1ToUtf8(text)) << r.out;
   }
+}
+
+// A device of a scan or a backup carries its identity under the names
+// info --json gives it, so a script reads both the same way.
+TEST_F(CliJson, ScanListsTheLineAndEachDeviceAsInfoNamesIt) {
+  // The third request the devices hear is the device at 3's second identity request.
+  CSimProcess sim({"--devices", "3,7:secret,12", "--fault", "nak@3"});
+  ASSERT_FALSE(sim.Path().empty());
+  CJson scan = Document("scan", {"scan", "--port", sim.Path(), "--protocol", "iso1745", "--addresses", "0-15",
+                                 "--timeout", "80"});
+  EXPECT_EQ(scan["port"], sim.Path());
+  EXPECT_EQ(scan["protocols"], CJson({"iso1745"}));
+  EXPECT_EQ(scan["bauds"], CJson({9600}));
+  EXPECT_EQ(scan["addresses"].size(), 16u);
+  EXPECT_EQ(scan["timeoutMs"], 80);
+  ASSERT_EQ(scan["devices"].size(), 3u) << scan;
+  const CJson& failed = scan["devices"][0];
+  EXPECT_EQ(failed["address"], 3);
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_NE(failed["message"].get<std::string>().find("22,0,1"), std::string::npos) << failed;
+  EXPECT_TRUE(failed["identity"].is_null());
+  EXPECT_EQ(scan["devices"][1]["passwordSet"], true);
+
+  CJson info = Document("info", {"info", "--port", sim.Path(), "--protocol", "iso1745", "--address", "12"});
+  const CJson& found = scan["devices"][2];
+  EXPECT_EQ(found["status"], "ok");
+  EXPECT_EQ(found["message"], nullptr);
+  for (const char* field : {"protocol", "baud", "address", "info", "identity", "passwordSet"})
+    EXPECT_EQ(found[field], info[field]) << field;
+
+  // Nothing found is still a document, with no devices.
+  CJson none = Document("scan", {"scan", "--port", sim.Path(), "--protocol", "iso1745", "--addresses", "20-22"},
+                        kExitCommunication);
+  EXPECT_EQ(none["devices"], CJson::array());
+}
+
+TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
+  CSimProcess sim({"--devices", "3,5,7:secret", "--fault", "nak@3"});
+  ASSERT_FALSE(sim.Path().empty());
+  const std::string dir = m_folder.File("backup");
+  std::filesystem::create_directory(dir);
+  CRunResult r = Qt40({"backup", "--port", sim.Path(), "--port", "/nonexistent/ttyQT40", "--protocol", "iso1745",
+                       "--addresses", "0-8", dir});
+  EXPECT_EQ(r.exitStatus, kExitCommunication) << r.err;
+  const std::string text = BackupSummary(dir);
+  ASSERT_EQ(SchemaErrors("backup", text), "") << text;
+  CJson summary = CJson::parse(text);
+  EXPECT_EQ(summary["format"], kJsonFormat);
+  EXPECT_EQ(summary["lines"][0], CJson({{"port", sim.Path()}, {"scanned", true}, {"message", nullptr}}));
+  EXPECT_EQ(summary["lines"][1]["scanned"], false);
+  ASSERT_EQ(summary["devices"].size(), 3u) << text;
+  const CJson& failed = summary["devices"][0];
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_TRUE(failed["identity"].is_null() && failed["file"].is_null());
+  const CJson& saved = summary["devices"][1];
+  EXPECT_EQ(saved["status"], "saved");
+  EXPECT_EQ(saved["info"]["hwCode"], "MU50-212-08100");
+  EXPECT_EQ(saved["identity"]["opVersion"], 31);
+  EXPECT_EQ(saved["message"], nullptr);
+  EXPECT_TRUE(std::filesystem::exists(saved["file"].get<std::string>()));
+  EXPECT_GT(saved["seconds"].get<double>(), 0.0);
+  const CJson& skipped = summary["devices"][2];
+  EXPECT_EQ(skipped["status"], "protected");
+  EXPECT_EQ(skipped["passwordSet"], true);
+  EXPECT_TRUE(skipped["file"].is_null() && skipped["message"].is_string());
 }
