@@ -22,6 +22,7 @@ struct CDownloadOptions {
   std::string strFile;
   bool bTransmitAddress = false;
   bool bVerify = false;          // read the engineering back and compare it
+  bool bJson = false;            // --verify: the comparison as a document
   std::string strPasswordFile;   // for the read back of a device the project does not unlock
 };
 
@@ -30,6 +31,7 @@ struct CVerifyOptions {
   bool bTransmitAddress = false;  // compare address and speed too
   std::string strPasswordFile;
   bool bRevealPassword = false;
+  bool bJson = false;
 };
 
 struct CShowOptions {

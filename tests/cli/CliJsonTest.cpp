@@ -244,3 +244,46 @@ TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
   EXPECT_EQ(skipped["passwordSet"], true);
   EXPECT_TRUE(skipped["file"].is_null() && skipped["message"].is_string());
 }
+
+// verify gives diff's differences (a the project, b the device) with the
+// device's line; Modbus, where the device spells values its own way.
+TEST_F(CliJson, VerifyGivesTheDifferencesAsDiffDoes) {
+  CSimProcess sim({"--protocol", "modbus", "--blocks", "5", "--password", "Geheim12", "--password-state", "2"});
+  ASSERT_FALSE(sim.Path().empty());
+  std::vector<std::string> line{"--port", sim.Path(), "--protocol", "modbus", "--address", "1"};
+  auto with = [&line](std::vector<std::string> args) {
+    args.insert(args.begin() + 1, line.begin(), line.end());
+    return args;
+  };
+  WriteText(m_folder.File("pw.txt"), "Geheim12\n");
+  ASSERT_EQ(Qt40(with({"upload", "--password-file", m_folder.File("pw.txt"), m_folder.File("a.bdg")})).exitStatus,
+            kExitOk);
+  CJson same = Document("verify", with({"verify", m_folder.File("a.bdg")}));
+  EXPECT_EQ(same["port"], sim.Path());
+  EXPECT_EQ(same["protocol"], "modbus");
+  EXPECT_EQ(same["deviceRead"], true);
+  EXPECT_EQ(same["equal"], true);
+  EXPECT_TRUE(same["lists"].empty());
+  Document("verify", with({"download", "--verify", m_folder.File("a.bdg")}));
+
+  CMU50 mu50;
+  int valid = 0;
+  ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
+  for (std::string& text : mu50.m_fileProject.m_params80)
+    if (text.rfind("B2,3,80=", 0) == 0) text = "B2,3,80=80,3,7,0";
+  ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
+  CJson differ = Document("verify", with({"verify", m_folder.File("b.bdg")}), kExitDifferent);
+  EXPECT_EQ(differ["equal"], false);
+  ASSERT_EQ(differ["lists"].size(), 1u) << differ;
+  EXPECT_EQ(differ["lists"][0]["name"], "params80");
+  EXPECT_EQ(differ["lists"][0]["texts"],
+            CJson::parse(R"([{"address": "B2,3,80", "a": "B2,3,80=80,3,7,0", "b": "B2,3,80=80,3,1,0"}])"));
+
+  // A device that refuses the project's password was not read.
+  CSimProcess other({"--protocol", "modbus", "--blocks", "5", "--password", "Anders", "--password-state", "2"});
+  ASSERT_FALSE(other.Path().empty());
+  line[1] = other.Path();
+  CJson refused = Document("verify", with({"verify", m_folder.File("a.bdg")}), kExitDifferent);
+  EXPECT_EQ(refused["deviceRead"], false);
+  EXPECT_EQ(refused["password"], CJson({{"differs", true}}));
+}
