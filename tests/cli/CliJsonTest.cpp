@@ -44,6 +44,25 @@ protected:
     return check.err.empty() ? "exit " + std::to_string(check.exitStatus) : check.err;
   }
 
+  // A change to a valid document that the schema must refuse: the field at
+  // pointer set to value, or removed.
+  struct CBreak {
+    const char* pointer;
+    CJson value;  // discarded: the field is removed
+    bool remove;
+  };
+  void ExpectRefused(const std::string& definition, const CJson& valid, const std::vector<CBreak>& breaks) {
+    for (const CBreak& c : breaks) {
+      CJson document = valid;
+      const CJson::json_pointer pointer(c.pointer);
+      if (c.remove)
+        document[pointer.parent_pointer()].erase(pointer.back());
+      else
+        document[pointer] = c.value;
+      EXPECT_NE(SchemaErrors(definition, document.dump()), "") << definition << ' ' << c.pointer;
+    }
+  }
+
   // Runs qt40 with --json, expects the exit status and a valid document of its kind.
   CJson Document(const std::string& definition, std::vector<std::string> args, int exitStatus = kExitOk,
                  const std::vector<std::string>& env = {}) {
@@ -138,25 +157,14 @@ TEST_F(CliJson, SchemaCatchesAWrongTypeOrAMissingField) {
   UploadFromSim("a.bdg", "--blocks 2");
   CRunResult shown = Qt40({"show", "--json", m_folder.File("a.bdg")});
   ASSERT_EQ(SchemaErrors("show", shown.out), "");
-  struct Case {
-    const char* pointer;
-    CJson value;  // discarded: the field is removed
-    bool remove;
-  };
-  const Case cases[] = {
-      {"/identity/opVersion", "31", false}, {"/samePasswordOnly", 0, false}, {"/info/opVersionText", 1, false},
-      {"/format", "qt40/2", false},        {"/lists/structure/0", 7, false}, {"/passwordSet", {}, true},
-      {"/info/hwCode", {}, true},          {"/lists/paramsSystem", {}, true}, {"/extra", true, false},
-  };
-  for (const Case& c : cases) {
-    CJson document = CJson::parse(shown.out);
-    const CJson::json_pointer pointer(c.pointer);
-    if (c.remove)
-      document[pointer.parent_pointer()].erase(pointer.back());
-    else
-      document[pointer] = c.value;
-    EXPECT_NE(SchemaErrors("show", document.dump()), "") << c.pointer;
-  }
+  ExpectRefused("show", CJson::parse(shown.out),
+                {
+                    {"/identity/opVersion", "31", false}, {"/samePasswordOnly", 0, false},
+                    {"/info/opVersionText", 1, false},    {"/format", "qt40/2", false},
+                    {"/lists/structure/0", 7, false},     {"/passwordSet", {}, true},
+                    {"/info/hwCode", {}, true},           {"/lists/paramsSystem", {}, true},
+                    {"/extra", true, false},
+                });
 }
 
 TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
@@ -207,6 +215,11 @@ TEST_F(CliJson, ScanListsTheLineAndEachDeviceAsInfoNamesIt) {
   EXPECT_EQ(found["message"], nullptr);
   for (const char* field : {"protocol", "baud", "address", "info", "identity", "passwordSet"})
     EXPECT_EQ(found[field], info[field]) << field;
+  // A failed device without its identity is not "ok", nor an "ok" one without it.
+  ExpectRefused("scan", scan,
+                {{"/devices/0/status", "ok", false}, {"/devices/2/identity", nullptr, false},
+                 {"/devices/2/identity/opVersion", "31", false}, {"/devices/1/message", {}, true},
+                 {"/timeoutMs", {}, true}, {"/devices/2/baud", 1200, false}});
 
   // Nothing found is still a document, with no devices.
   CJson none = Document("scan", {"scan", "--port", sim.Path(), "--protocol", "iso1745", "--addresses", "20-22"},
@@ -243,6 +256,10 @@ TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
   EXPECT_EQ(skipped["status"], "protected");
   EXPECT_EQ(skipped["passwordSet"], true);
   EXPECT_TRUE(skipped["file"].is_null() && skipped["message"].is_string());
+  ExpectRefused("backup", summary,
+                {{"/devices/1/file", nullptr, false}, {"/devices/2/file", "x.bdg", false},
+                 {"/devices/1/seconds", "1.5", false}, {"/devices/1/status", "ok", false},
+                 {"/lines/1/message", nullptr, false}, {"/started", {}, true}});
 }
 
 // verify gives diff's differences (a the project, b the device) with the
@@ -286,4 +303,7 @@ TEST_F(CliJson, VerifyGivesTheDifferencesAsDiffDoes) {
   CJson refused = Document("verify", with({"verify", m_folder.File("a.bdg")}), kExitDifferent);
   EXPECT_EQ(refused["deviceRead"], false);
   EXPECT_EQ(refused["password"], CJson({{"differs", true}}));
+  ExpectRefused("verify", refused,
+                {{"/equal", true, false}, {"/deviceRead", {}, true}, {"/fileA", "a.bdg", false},
+                 {"/lists", {}, true}});
 }
