@@ -230,7 +230,8 @@ TEST_F(CliJson, ScanListsTheLineAndEachDeviceAsInfoNamesIt) {
 TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
   CSimProcess sim({"--devices", "3,5,7:secret", "--fault", "nak@3"});
   ASSERT_FALSE(sim.Path().empty());
-  const std::string dir = m_folder.File("backup");
+  // A folder name that is not UTF-8 (Latin-1 "é") still gives a summary.
+  const std::string dir = m_folder.File("backup-\xe9");
   std::filesystem::create_directory(dir);
   CRunResult r = Qt40({"backup", "--port", sim.Path(), "--port", "/nonexistent/ttyQT40", "--protocol", "iso1745",
                        "--addresses", "0-8", dir});
@@ -250,7 +251,9 @@ TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
   EXPECT_EQ(saved["info"]["hwCode"], "MU50-212-08100");
   EXPECT_EQ(saved["identity"]["opVersion"], 31);
   EXPECT_EQ(saved["message"], nullptr);
-  EXPECT_TRUE(std::filesystem::exists(saved["file"].get<std::string>()));
+  const std::string file = saved["file"].get<std::string>();
+  EXPECT_EQ(file.rfind(Latin1ToUtf8(dir) + "/", 0), 0u) << file;
+  EXPECT_EQ(summary["folder"], Latin1ToUtf8(dir));
   EXPECT_GT(saved["seconds"].get<double>(), 0.0);
   const CJson& skipped = summary["devices"][2];
   EXPECT_EQ(skipped["status"], "protected");
