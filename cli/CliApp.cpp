@@ -92,9 +92,11 @@ int RunCli(int argc, char** argv) {
   CLI::App* down = app.add_subcommand("download", "Write the engineering of a project file into the device");
   down->add_option("FILE", download.strFile, "the project file to send (.bdg; - reads standard input)")->required();
   down->add_flag("--transmit-address", download.bTransmitAddress, "Transmit address and transm.speed");
-  down->add_flag("--verify", download.bVerify,
-                 "read the engineering back and compare it with the project; exit status 1 when the "
-                 "device does not hold what was written");
+  CLI::Option* downVerify = down->add_flag("--verify", download.bVerify,
+                                           "read the engineering back and compare it with the project; exit "
+                                           "status 1 when the device does not hold what was written");
+  down->add_flag("--json", download.bJson, "--verify: print the comparison as JSON instead of text")
+      ->needs(downVerify);
   down->add_option("--password-file", download.strPasswordFile,
                    "--verify: file whose first line is the device's password, when the project "
                    "carries none (- reads standard input)");
@@ -111,6 +113,7 @@ int RunCli(int argc, char** argv) {
                  "file whose first line is the password of a protected device (- reads standard "
                  "input; default: the project's password, else QT40_PASSWORD, else a prompt)");
   ve->add_flag("--reveal-password", verify.bRevealPassword, "show both passwords when they differ");
+  ve->add_flag("--json", verify.bJson, "print the comparison as JSON instead of text");
   AddLinkOptions(*ve, link);
 
   CLI::App* sh = app.add_subcommand("show", "Print a project file: identity, password state and every text");
@@ -129,6 +132,7 @@ int RunCli(int argc, char** argv) {
 
   CLI::App* sc = app.add_subcommand("scan", "Find the devices on a line: one line per device that answers");
   AddScanOptions(*sc, scan);
+  sc->add_flag("--json", scan.bJson, "print one JSON document of the devices found instead of text");
 
   CLI::App* bu = app.add_subcommand(
       "backup", "Scan the lines and upload every device found into a project file of its own in DIR");

@@ -1,5 +1,3 @@
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -9,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "cli/CliRuntime.h"
@@ -16,6 +15,7 @@
 #include "cli/DeviceFrontEnd.h"
 #include "cli/DeviceScan.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
@@ -29,8 +29,6 @@
 
 namespace qt40::cli {
 namespace {
-
-constexpr const char* kJsonFormat = "qt40/1";
 
 // "YYYYmmdd-HHMMSS" of the local time.
 std::string FileTimeStamp(std::time_t when) {
@@ -86,30 +84,13 @@ struct CBackupRecord {
   double seconds = 0;
 };
 
-nlohmann::json RecordJson(const CBackupRecord& record) {
-  const CMU50Project& identity = record.device.identity;
-  const CInfoColumn info = FormatInfoColumn(identity, true, false);
-  nlohmann::json json = {
-      {"port", record.port},
-      {"protocol", ProtocolName(record.device.comType)},
-      {"baud", record.device.baud},
-      {"address", record.device.address},
-      {"identity",
-       {{"hwCode", info.hwCode},
-        {"swCode", info.swCode},
-        {"opVersionText", info.opVersion},
-        {"passwordSet", identity.m_nPasswordState != 0},
-        {"opVersion", identity.m_nOpVersion},
-        {"hwNumber", identity.m_nHwNumber},
-        {"hwVariant", identity.m_nHwVariant},
-        {"swNumber", identity.m_nSwNumber},
-        {"swVersion", identity.m_nSwVersion},
-        {"passwordState", identity.m_nPasswordState}}},
-      {"file", record.file.empty() ? nlohmann::json(nullptr) : nlohmann::json(record.file)},
-      {"status", record.status},
-      {"message", record.message},
-      {"seconds", record.seconds},
-  };
+CJson RecordJson(const CBackupRecord& record) {
+  CJson json{{"port", JsonUtf8Text(record.port)}};
+  json.update(FoundDeviceJson(record.device));
+  json["file"] = record.file.empty() ? CJson() : JsonUtf8Text(record.file);
+  json["status"] = record.status;
+  json["message"] = record.message.empty() ? CJson() : JsonUtf8Text(record.message);
+  json["seconds"] = record.seconds;
   return json;
 }
 
@@ -121,7 +102,7 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
   const auto start = std::chrono::steady_clock::now();
   if (device.status != PROC_OK) {
     record.status = "failed";
-    record.message = device.message;
+    record.message = device.message.empty() ? "The identity read failed." : device.message;
     return record;
   }
   const std::string name = PortFilePart(port) + "_" + std::to_string(device.address) + "_" +
@@ -155,6 +136,7 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
     if (record.message.empty()) record.message = "The device did not take the password.";
   } else if (status != PROC_OK) {
     record.status = "failed";
+    if (record.message.empty()) record.message = "The upload failed.";
   } else if (upload.SaveFailure() != 0) {
     record.status = "file";
     record.message = FileErrorText(upload.SaveFailure(), path);
@@ -292,12 +274,19 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
     records.insert(records.end(), line.records.begin(), line.records.end());
   }
 
-  nlohmann::json summary = {{"format", kJsonFormat},
-                            {"started", FileTimeStamp(started)},
-                            {"folder", options.strFolder},
-                            {"devices", nlohmann::json::array()}};
-  for (const CBackupRecord& record : records) summary["devices"].push_back(RecordJson(record));
-  const std::string text = summary.dump(2) + "\n";
+  CJson summary = NewJsonDocument();
+  summary["started"] = FileTimeStamp(started);
+  summary["folder"] = JsonUtf8Text(options.strFolder);
+  CJson& lineStates = summary["lines"] = CJson::array();
+  for (const CLineBackup& line : lines)
+    lineStates.push_back({{"port", JsonUtf8Text(line.port)},
+                          {"scanned", line.error.empty()},
+                          {"message", line.error.empty() ? CJson() : JsonUtf8Text(line.error)}});
+  CJson& devices = summary["devices"] = CJson::array();
+  for (const CBackupRecord& record : records) devices.push_back(RecordJson(record));
+  std::ostringstream written;
+  WriteJsonDocument(written, summary);
+  const std::string text = written.str();
   const std::string jsonPath =
       (std::filesystem::path(options.strFolder) / ("backup-" + FileTimeStamp(started) + ".json")).string();
   if (FileCause cause = WriteFileSafely(jsonPath, text.data(), text.size(), false); cause != FileCause::None) {

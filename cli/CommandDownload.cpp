@@ -79,6 +79,8 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
   run.strDeviceName = VerifiedDeviceName(link.strPort, theCommunication);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
+  run.bJson = options.bJson;
+  run.strPortName = UsedPortName(link.strPort, theCommunication);
   return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
 }
 

@@ -7,7 +7,6 @@
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
-#include "project/InfoFormat.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 
@@ -20,9 +19,7 @@ CJson DeviceInfoJson(const CMU50Project& device, const CCommunication& communica
   document["protocol"] = communication.ComType != 0 ? "modbus" : "iso1745";
   document["baud"] = communication.Baudrate;
   document["address"] = communication.Address;
-  document["info"] = InfoJson(FormatInfoColumn(device, true, false));
-  document["identity"] = IdentityJson(device);
-  document["passwordSet"] = device.m_nPasswordState != 0;
+  AddDeviceIdentityJson(document, &device);
   return document;
 }
 

@@ -1,14 +1,36 @@
+#include <algorithm>
 #include <iostream>
 
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/DeviceScan.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
+#include "project/ProcedureStatus.h"
 
 namespace qt40::cli {
+namespace {
+
+// The scan's document without its devices: the line and what was probed.
+CJson ScanJson(const CScanOptions& options, const CScanSettings& settings) {
+  CJson document = NewJsonDocument();
+  document["port"] = JsonUtf8Text(UsedPortName(options.strPort, theCommunication));
+  CJson& protocols = document["protocols"] = CJson::array();
+  for (int16_t comType : settings.comTypes) protocols.push_back(ProtocolName(comType));
+  document["bauds"] = settings.bauds;
+  // ISO 1745 probes every address asked, Modbus all but 0.
+  document["addresses"] =
+      ProbedAddresses(settings, *std::min_element(settings.comTypes.begin(), settings.comTypes.end()));
+  document["timeoutMs"] = settings.timeoutMs;
+  document["gapMs"] = settings.gapMs;
+  document["devices"] = CJson::array();
+  return document;
+}
+
+}  // namespace
 
 int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSettings& settings,
                 CTerminalFrontEnd& frontEnd) {
@@ -44,10 +66,18 @@ int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
   CFrameTraceGuard trace(frontEnd, options.bTrace);
   int answered = 0;
   std::string error;
+  CJson document = options.bJson ? ScanJson(options, settings) : CJson();
   const int status = ScanLine(
       theCommunication, settings,
       [&](const CFoundDevice& device) {
         ++answered;
+        if (options.bJson) {
+          CJson record = FoundDeviceJson(device);
+          record["status"] = device.status == PROC_OK ? "ok" : "failed";
+          record["message"] = device.status == PROC_OK ? CJson() : JsonUtf8Text(device.message);
+          document["devices"].push_back(std::move(record));
+          return;
+        }
         frontEnd.FinishProgress();
         std::cout << FormatFoundDevice(device) << std::endl;
       },
@@ -61,6 +91,8 @@ int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
     frontEnd.WriteLine(error);
     return ExitStatusFromProcedure(status);
   }
+  // A scan that found nothing is still a document, with no devices.
+  if (options.bJson) WriteJsonDocument(std::cout, document);
   if (answered == 0) {
     frontEnd.WriteLine("No device answered.");
     return FinishStandardOutput(frontEnd, kExitCommunication);

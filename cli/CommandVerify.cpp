@@ -21,6 +21,8 @@ int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CT
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bRevealPassword = options.bRevealPassword;
+  run.bJson = options.bJson;
+  run.strPortName = UsedPortName(link.strPort, theCommunication);
   return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
 }
 

@@ -22,6 +22,7 @@ struct CDownloadOptions {
   std::string strFile;
   bool bTransmitAddress = false;
   bool bVerify = false;          // read the engineering back and compare it
+  bool bJson = false;            // --verify: the comparison as a document
   std::string strPasswordFile;   // for the read back of a device the project does not unlock
 };
 
@@ -30,6 +31,7 @@ struct CVerifyOptions {
   bool bTransmitAddress = false;  // compare address and speed too
   std::string strPasswordFile;
   bool bRevealPassword = false;
+  bool bJson = false;
 };
 
 struct CShowOptions {
@@ -62,6 +64,7 @@ struct CScanOptions {
   int nTimeoutMs = 100;
   int nGapMs = 0;
   bool bTrace = false;
+  bool bJson = false;        // scan: one document at the end instead of a line per device
 };
 
 int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTerminalFrontEnd& frontEnd);
@@ -74,8 +77,9 @@ int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd);
 int RunDiffCommand(const CDiffCommandOptions& options, CTerminalFrontEnd& frontEnd);
 // COM1..COM8 with their devices, then the serial ports no COM number reaches.
 int RunPortsCommand(const CPortsOptions& options, CTerminalFrontEnd& frontEnd);
-// Probes every address and prints one line per device that answers; 0 when
-// one did, kExitCommunication when none did.
+// Probes every address and prints one line per device that answers (or,
+// with --json, one document of them all); 0 when one did,
+// kExitCommunication when none did.
 int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd);
 
 // The one line of a password file, without its line end (empty for an

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cli/DeviceFrontEnd.h"
+#include "cli/ProjectReport.h"
 #include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "project/InfoFormat.h"
@@ -77,17 +78,19 @@ int MinimumGapMs(int comType, int baud) {
 
 const char* ProtocolName(int16_t comType) { return comType != 0 ? "modbus" : "iso1745"; }
 
+std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType) {
+  std::vector<int> addresses = settings.addresses;
+  if (addresses.empty())
+    for (int address = 0; address <= kHighestAddress; ++address) addresses.push_back(address);
+  // Modbus address 0 is the broadcast, which no device answers.
+  if (comType != 0) std::erase(addresses, 0);
+  return addresses;
+}
+
 int ScanLine(CCommunication& channel, const CScanSettings& settings,
              const std::function<void(const CFoundDevice&)>& found,
              const std::function<void(int done, int total)>& progress, std::string& error) {
-  auto addressesOf = [&settings](int16_t comType) {
-    std::vector<int> addresses = settings.addresses;
-    if (addresses.empty())
-      for (int address = 0; address <= kHighestAddress; ++address) addresses.push_back(address);
-    // Modbus address 0 is the broadcast, which no device answers.
-    if (comType != 0) std::erase(addresses, 0);
-    return addresses;
-  };
+  auto addressesOf = [&settings](int16_t comType) { return ProbedAddresses(settings, comType); };
   int total = 0;
   for (int16_t comType : settings.comTypes)
     total += static_cast<int>(addressesOf(comType).size() * settings.bauds.size());
@@ -139,6 +142,15 @@ std::string FormatFoundDevice(const CFoundDevice& device) {
   if (device.status != 0) return line + "failed\t" + device.message;
   const CInfoColumn info = FormatInfoColumn(device.identity, true, false);
   return line + info.hwCode + '\t' + info.swCode + '\t' + info.opVersion + '\t' + info.password;
+}
+
+CJson FoundDeviceJson(const CFoundDevice& device) {
+  CJson record = CJson::object();
+  record["protocol"] = ProtocolName(device.comType);
+  record["baud"] = device.baud;
+  record["address"] = device.address;
+  AddDeviceIdentityJson(record, device.status == PROC_OK ? &device.identity : nullptr);
+  return record;
 }
 
 }  // namespace qt40::cli

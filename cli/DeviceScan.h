@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonDocument.h"
 #include "project/MU50Project.h"
 
 class CCommunication;
@@ -44,6 +45,9 @@ struct CFoundDevice {
   CMU50Project identity;
 };
 
+// The addresses a scan probes with the protocol, in order.
+std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType);
+
 // Scans the line the channel's ComPort reaches (its other settings are set
 // for each probe and left as the last probe set them). The identity reads
 // run on that channel too, their messages kept for the device's record
@@ -61,6 +65,11 @@ int ScanLine(CCommunication& channel, const CScanSettings& settings,
 // them; for a failed identity read: protocol, speed, address, "failed", the
 // message.
 std::string FormatFoundDevice(const CFoundDevice& device);
+
+// A device found as a record of the documents for scripts: protocol, baud
+// and address, then the identity as info --json gives it (nulls when the
+// identity read failed).
+CJson FoundDeviceJson(const CFoundDevice& device);
 
 // "iso1745" or "modbus".
 const char* ProtocolName(int16_t comType);

@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "cli/CliRuntime.h"
+#include "cli/DeviceScan.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonDocument.h"
+#include "cli/LinkOptions.h"
 #include "cli/PasswordSource.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/VerifyCompare.h"
@@ -33,12 +36,25 @@ private:
   CTerminalFrontEnd& m_frontEnd;
 };
 
+// The verify document: the project, the device's line and the differences
+// (doc/json.md, "verify"). deviceRead false: the device refused the
+// project's password, so only the password is known to differ.
+CJson VerifyJson(const CVerifyRun& run, bool deviceRead, const CJson& differences) {
+  CJson document = NewJsonDocument();
+  document["file"] = JsonUtf8Text(run.strFileName);
+  document["port"] = JsonUtf8Text(run.strPortName);
+  document["protocol"] = ProtocolName(theCommunication.ComType);
+  document["baud"] = theCommunication.Baudrate;
+  document["address"] = theCommunication.Address;
+  document["deviceRead"] = deviceRead;
+  document.update(differences);
+  return document;
+}
+
 }  // namespace
 
 std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication) {
-  const std::string port =
-      portOption.empty() ? "COM" + std::to_string(communication.ComPort + 1) : portOption;
-  return "device at " + port + ", address " + std::to_string(communication.Address);
+  return "device at " + UsedPortName(portOption, communication) + ", address " + std::to_string(communication.Address);
 }
 
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd) {
@@ -65,9 +81,16 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFront
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
     if (status == PROC_LOGIN_CANCELLED && projectPassword && frontEnd.WrongPasswordGiven()) {
-      std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName
-                << "\npassword: differs (the device refused the password of the project; its "
-                   "engineering was not read)\n";
+      if (run.bJson) {
+        CJson differences = VerifyDiffJson({}, {}, {});
+        differences["equal"] = false;
+        differences["password"]["differs"] = true;
+        WriteJsonDocument(std::cout, VerifyJson(run, false, differences));
+      } else {
+        std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName
+                  << "\npassword: differs (the device refused the password of the project; its "
+                     "engineering was not read)\n";
+      }
       frontEnd.WriteLine("The device does not hold the engineering of " + run.strFileName + ".");
       return FinishStandardOutput(frontEnd, kExitDifferent);
     }
@@ -81,10 +104,17 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFront
   rules.bTransmitAddress = run.bTransmitAddress;
   rules.bModbus = theCommunication.ComType != 0;
   rules.bRevealPassword = run.bRevealPassword;
-  std::ostringstream differences;
-  const bool differ = WriteVerifyDiff(differences, file, device.m_deviceProject, rules);
-  if (differ)
-    std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName << '\n' << differences.str();
+  bool differ = false;
+  if (run.bJson) {
+    const CJson differences = VerifyDiffJson(file, device.m_deviceProject, rules);
+    differ = !differences["equal"].get<bool>();
+    WriteJsonDocument(std::cout, VerifyJson(run, true, differences));
+  } else {
+    std::ostringstream differences;
+    differ = WriteVerifyDiff(differences, file, device.m_deviceProject, rules);
+    if (differ)
+      std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName << '\n' << differences.str();
+  }
   frontEnd.WriteLine(differ ? "The device does not hold the engineering of " + run.strFileName + "."
                             : "The device holds the engineering of " + run.strFileName + ".");
   return FinishStandardOutput(frontEnd, differ ? kExitDifferent : kExitOk);

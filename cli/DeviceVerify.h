@@ -18,13 +18,16 @@ struct CVerifyRun {
   std::string strPasswordFile;  // --password-file
   bool bTransmitAddress = false;
   bool bRevealPassword = false;
+  bool bJson = false;           // one document on standard output instead of the differences as text
+  std::string strPortName;      // the port as the document names it
 };
 
 // "device at PORT, address N"; portOption: --port, empty for the stored port.
 std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication);
 
 // On the channel as the link options set it. kExitOk when the device holds
-// the project, kExitDifferent (the differences on standard output), or the
+// the project, kExitDifferent (the differences on standard output, as text
+// or in the document), or the
 // exit status of the upload that failed. A device that refuses the
 // project's own password does not hold it: kExitDifferent.
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd);

@@ -74,6 +74,10 @@ bool ParsePortText(const std::string& text, CPortChoice& choice) {
   return false;
 }
 
+std::string UsedPortName(const std::string& portOption, const CCommunication& communication) {
+  return portOption.empty() ? "COM" + std::to_string(communication.ComPort + 1) : portOption;
+}
+
 std::string StoredComPortPath(int port) {
   std::string path = SettingsStore().GetProfileString(kPortsSection, ComName(port));
   size_t begin = path.find_first_not_of(" \t");

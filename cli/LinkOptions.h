@@ -36,6 +36,9 @@ bool ParsePortText(const std::string& text, CPortChoice& choice);
 // already mapped to it, else the first whose path the user has not set (one
 // given to another device is never taken over), else COM1 for this run only.
 int16_t PortForDevicePath(const std::string& path);
+// The port a command used, as its output names it: --port as given, else
+// "COM<n>" of the stored port the channel was set to.
+std::string UsedPortName(const std::string& portOption, const CCommunication& communication);
 // The device path of COM1..COM8 (port 0..7): section "Ports" of the settings
 // store, else /dev/ttyS<n>.
 std::string ComPortPath(int port);

@@ -62,6 +62,12 @@ CJson InfoJson(const CInfoColumn& column) {
                {"passwordText", JsonUtf8Text(column.password)}};
 }
 
+void AddDeviceIdentityJson(CJson& document, const CMU50Project* device) {
+  document["info"] = device ? InfoJson(FormatInfoColumn(*device, true, false)) : CJson();
+  document["identity"] = device ? IdentityJson(*device) : CJson();
+  document["passwordSet"] = device ? CJson(device->m_nPasswordState != 0) : CJson();
+}
+
 CJson ProjectJson(const CMU50Project& project, const CReportOptions& options) {
   CJson document = NewJsonDocument();
   document["file"] = JsonUtf8Text(options.strFile);

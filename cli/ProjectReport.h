@@ -30,5 +30,9 @@ void WriteDeviceInfoText(std::ostream& out, const CMU50Project& device);
 // by every document that reports a device or a file.
 CJson InfoJson(const CInfoColumn& column);
 CJson IdentityJson(const CMU50Project& project);
+// A device's identity read as every device document gives it: "info" (device
+// column), "identity" and "passwordSet"; each null when device is null (the
+// identity was not read).
+void AddDeviceIdentityJson(CJson& document, const CMU50Project* device);
 
 }  // namespace qt40::cli

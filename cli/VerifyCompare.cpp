@@ -42,16 +42,33 @@ CMU50Project ComparedPart(const CMU50Project& project, const CMU50Project& devic
   return part;
 }
 
+struct CComparedPair {
+  CMU50Project expected;  // what the download leaves in the device
+  CMU50Project held;      // what the device holds of it
+};
+
+CComparedPair ComparedPair(const CMU50Project& file, const CMU50Project& device, const CVerifyRules& rules) {
+  // The download writes the password settings only for a project that has a password.
+  const bool withPassword = file.m_nPasswordState != 0;
+  CComparedPair pair{ComparedPart(file, device, withPassword, rules, true),
+                     ComparedPart(device, device, withPassword, rules, false)};
+  if (withPassword) pair.expected.m_nPasswordState = 2;
+  return pair;
+}
+
 }  // namespace
 
 bool WriteVerifyDiff(std::ostream& out, const CMU50Project& file, const CMU50Project& device,
                      const CVerifyRules& rules) {
-  // The download writes the password settings only for a project that has a password.
-  const bool withPassword = file.m_nPasswordState != 0;
-  CMU50Project expected = ComparedPart(file, device, withPassword, rules, true);
-  if (withPassword) expected.m_nPasswordState = 2;
-  const CMU50Project held = ComparedPart(device, device, withPassword, rules, false);
-  return WriteProjectDiff(out, expected, held, CDiffOptions{rules.bRevealPassword});
+  const CComparedPair pair = ComparedPair(file, device, rules);
+  return WriteProjectDiff(out, pair.expected, pair.held, CDiffOptions{rules.bRevealPassword});
+}
+
+CJson VerifyDiffJson(const CMU50Project& file, const CMU50Project& device, const CVerifyRules& rules) {
+  const CComparedPair pair = ComparedPair(file, device, rules);
+  CJson differences = ProjectDiffJson({}, {}, pair.expected, pair.held, CDiffOptions{rules.bRevealPassword});
+  for (const char* key : {"format", "fileA", "fileB"}) differences.erase(key);
+  return differences;
 }
 
 }  // namespace qt40::cli

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+#include "cli/JsonDocument.h"
+
 class CMU50Project;
 
 namespace qt40::cli {
@@ -24,5 +26,9 @@ struct CVerifyRules {
 // them (the password is the one the device accepted).
 bool WriteVerifyDiff(std::ostream& out, const CMU50Project& file, const CMU50Project& device,
                      const CVerifyRules& rules);
+
+// The same differences in the shape of diff --json (a the project, b the
+// device), without its format and file names.
+CJson VerifyDiffJson(const CMU50Project& file, const CMU50Project& device, const CVerifyRules& rules);
 
 }  // namespace qt40::cli

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "cli/ExitStatus.h"
 #include "cli/JsonDocument.h"
@@ -42,6 +44,25 @@ protected:
     return check.err.empty() ? "exit " + std::to_string(check.exitStatus) : check.err;
   }
 
+  // A change to a valid document that the schema must refuse: the field at
+  // pointer set to value, or removed.
+  struct CBreak {
+    const char* pointer;
+    CJson value;  // discarded: the field is removed
+    bool remove;
+  };
+  void ExpectRefused(const std::string& definition, const CJson& valid, const std::vector<CBreak>& breaks) {
+    for (const CBreak& c : breaks) {
+      CJson document = valid;
+      const CJson::json_pointer pointer(c.pointer);
+      if (c.remove)
+        document[pointer.parent_pointer()].erase(pointer.back());
+      else
+        document[pointer] = c.value;
+      EXPECT_NE(SchemaErrors(definition, document.dump()), "") << definition << ' ' << c.pointer;
+    }
+  }
+
   // Runs qt40 with --json, expects the exit status and a valid document of its kind.
   CJson Document(const std::string& definition, std::vector<std::string> args, int exitStatus = kExitOk,
                  const std::vector<std::string>& env = {}) {
@@ -50,6 +71,18 @@ protected:
     EXPECT_EQ(r.exitStatus, exitStatus) << args[0] << ": " << r.err;
     EXPECT_EQ(SchemaErrors(definition, r.out), "") << r.out;
     return CJson::parse(r.out, nullptr, false);
+  }
+
+  // The summary a backup left in the folder: its text, empty when there is none.
+  std::string BackupSummary(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("backup-", 0) == 0 && name.ends_with(".json")) {
+        std::ifstream in(entry.path());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return {};
   }
 
   void UploadFromSim(const std::string& file, const std::string& simOptions,
@@ -124,25 +157,14 @@ TEST_F(CliJson, SchemaCatchesAWrongTypeOrAMissingField) {
   UploadFromSim("a.bdg", "--blocks 2");
   CRunResult shown = Qt40({"show", "--json", m_folder.File("a.bdg")});
   ASSERT_EQ(SchemaErrors("show", shown.out), "");
-  struct Case {
-    const char* pointer;
-    CJson value;  // discarded: the field is removed
-    bool remove;
-  };
-  const Case cases[] = {
-      {"/identity/opVersion", "31", false}, {"/samePasswordOnly", 0, false}, {"/info/opVersionText", 1, false},
-      {"/format", "qt40/2", false},        {"/lists/structure/0", 7, false}, {"/passwordSet", {}, true},
-      {"/info/hwCode", {}, true},          {"/lists/paramsSystem", {}, true}, {"/extra", true, false},
-  };
-  for (const Case& c : cases) {
-    CJson document = CJson::parse(shown.out);
-    const CJson::json_pointer pointer(c.pointer);
-    if (c.remove)
-      document[pointer.parent_pointer()].erase(pointer.back());
-    else
-      document[pointer] = c.value;
-    EXPECT_NE(SchemaErrors("show", document.dump()), "") << c.pointer;
-  }
+  ExpectRefused("show", CJson::parse(shown.out),
+                {
+                    {"/identity/opVersion", "31", false}, {"/samePasswordOnly", 0, false},
+                    {"/info/opVersionText", 1, false},    {"/format", "qt40/2", false},
+                    {"/lists/structure/0", 7, false},     {"/passwordSet", {}, true},
+                    {"/info/hwCode", {}, true},           {"/lists/paramsSystem", {}, true},
+                    {"/extra", true, false},
+                });
 }
 
 TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
@@ -164,4 +186,127 @@ TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
                                                        : document["lists"][0]["texts"][0]["b"];
     EXPECT_EQ(shown, Latin1ToUtf8(text)) << r.out;
   }
+}
+
+// A device of a scan or a backup carries its identity under the names
+// info --json gives it, so a script reads both the same way.
+TEST_F(CliJson, ScanListsTheLineAndEachDeviceAsInfoNamesIt) {
+  // The third request the devices hear is the device at 3's second identity request.
+  CSimProcess sim({"--devices", "3,7:secret,12", "--fault", "nak@3"});
+  ASSERT_FALSE(sim.Path().empty());
+  CJson scan = Document("scan", {"scan", "--port", sim.Path(), "--protocol", "iso1745", "--addresses", "0-15",
+                                 "--timeout", "80"});
+  EXPECT_EQ(scan["port"], sim.Path());
+  EXPECT_EQ(scan["protocols"], CJson({"iso1745"}));
+  EXPECT_EQ(scan["bauds"], CJson({9600}));
+  EXPECT_EQ(scan["addresses"].size(), 16u);
+  EXPECT_EQ(scan["timeoutMs"], 80);
+  ASSERT_EQ(scan["devices"].size(), 3u) << scan;
+  const CJson& failed = scan["devices"][0];
+  EXPECT_EQ(failed["address"], 3);
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_NE(failed["message"].get<std::string>().find("22,0,1"), std::string::npos) << failed;
+  EXPECT_TRUE(failed["identity"].is_null());
+  EXPECT_EQ(scan["devices"][1]["passwordSet"], true);
+
+  CJson info = Document("info", {"info", "--port", sim.Path(), "--protocol", "iso1745", "--address", "12"});
+  const CJson& found = scan["devices"][2];
+  EXPECT_EQ(found["status"], "ok");
+  EXPECT_EQ(found["message"], nullptr);
+  for (const char* field : {"protocol", "baud", "address", "info", "identity", "passwordSet"})
+    EXPECT_EQ(found[field], info[field]) << field;
+  // A failed device without its identity is not "ok", nor an "ok" one without it.
+  ExpectRefused("scan", scan,
+                {{"/devices/0/status", "ok", false}, {"/devices/2/identity", nullptr, false},
+                 {"/devices/2/identity/opVersion", "31", false}, {"/devices/1/message", {}, true},
+                 {"/timeoutMs", {}, true}, {"/devices/2/baud", 1200, false}});
+
+  // Nothing found is still a document, with no devices.
+  CJson none = Document("scan", {"scan", "--port", sim.Path(), "--protocol", "iso1745", "--addresses", "20-22"},
+                        kExitCommunication);
+  EXPECT_EQ(none["devices"], CJson::array());
+}
+
+TEST_F(CliJson, BackupSummaryRecordsEveryDeviceAndLine) {
+  CSimProcess sim({"--devices", "3,5,7:secret", "--fault", "nak@3"});
+  ASSERT_FALSE(sim.Path().empty());
+  // A folder name that is not UTF-8 (Latin-1 "é") still gives a summary.
+  const std::string dir = m_folder.File("backup-\xe9");
+  std::filesystem::create_directory(dir);
+  CRunResult r = Qt40({"backup", "--port", sim.Path(), "--port", "/nonexistent/ttyQT40", "--protocol", "iso1745",
+                       "--addresses", "0-8", dir});
+  EXPECT_EQ(r.exitStatus, kExitCommunication) << r.err;
+  const std::string text = BackupSummary(dir);
+  ASSERT_EQ(SchemaErrors("backup", text), "") << text;
+  CJson summary = CJson::parse(text);
+  EXPECT_EQ(summary["format"], kJsonFormat);
+  EXPECT_EQ(summary["lines"][0], CJson({{"port", sim.Path()}, {"scanned", true}, {"message", nullptr}}));
+  EXPECT_EQ(summary["lines"][1]["scanned"], false);
+  ASSERT_EQ(summary["devices"].size(), 3u) << text;
+  const CJson& failed = summary["devices"][0];
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_TRUE(failed["identity"].is_null() && failed["file"].is_null());
+  const CJson& saved = summary["devices"][1];
+  EXPECT_EQ(saved["status"], "saved");
+  EXPECT_EQ(saved["info"]["hwCode"], "MU50-212-08100");
+  EXPECT_EQ(saved["identity"]["opVersion"], 31);
+  EXPECT_EQ(saved["message"], nullptr);
+  const std::string file = saved["file"].get<std::string>();
+  EXPECT_EQ(file.rfind(Latin1ToUtf8(dir) + "/", 0), 0u) << file;
+  EXPECT_EQ(summary["folder"], Latin1ToUtf8(dir));
+  EXPECT_GT(saved["seconds"].get<double>(), 0.0);
+  const CJson& skipped = summary["devices"][2];
+  EXPECT_EQ(skipped["status"], "protected");
+  EXPECT_EQ(skipped["passwordSet"], true);
+  EXPECT_TRUE(skipped["file"].is_null() && skipped["message"].is_string());
+  ExpectRefused("backup", summary,
+                {{"/devices/1/file", nullptr, false}, {"/devices/2/file", "x.bdg", false},
+                 {"/devices/1/seconds", "1.5", false}, {"/devices/1/status", "ok", false},
+                 {"/lines/1/message", nullptr, false}, {"/started", {}, true}});
+}
+
+// verify gives diff's differences (a the project, b the device) with the
+// device's line; Modbus, where the device spells values its own way.
+TEST_F(CliJson, VerifyGivesTheDifferencesAsDiffDoes) {
+  CSimProcess sim({"--protocol", "modbus", "--blocks", "5", "--password", "Geheim12", "--password-state", "2"});
+  ASSERT_FALSE(sim.Path().empty());
+  std::vector<std::string> line{"--port", sim.Path(), "--protocol", "modbus", "--address", "1"};
+  auto with = [&line](std::vector<std::string> args) {
+    args.insert(args.begin() + 1, line.begin(), line.end());
+    return args;
+  };
+  WriteText(m_folder.File("pw.txt"), "Geheim12\n");
+  ASSERT_EQ(Qt40(with({"upload", "--password-file", m_folder.File("pw.txt"), m_folder.File("a.bdg")})).exitStatus,
+            kExitOk);
+  CJson same = Document("verify", with({"verify", m_folder.File("a.bdg")}));
+  EXPECT_EQ(same["port"], sim.Path());
+  EXPECT_EQ(same["protocol"], "modbus");
+  EXPECT_EQ(same["deviceRead"], true);
+  EXPECT_EQ(same["equal"], true);
+  EXPECT_TRUE(same["lists"].empty());
+  Document("verify", with({"download", "--verify", m_folder.File("a.bdg")}));
+
+  CMU50 mu50;
+  int valid = 0;
+  ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
+  for (std::string& text : mu50.m_fileProject.m_params80)
+    if (text.rfind("B2,3,80=", 0) == 0) text = "B2,3,80=80,3,7,0";
+  ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
+  CJson differ = Document("verify", with({"verify", m_folder.File("b.bdg")}), kExitDifferent);
+  EXPECT_EQ(differ["equal"], false);
+  ASSERT_EQ(differ["lists"].size(), 1u) << differ;
+  EXPECT_EQ(differ["lists"][0]["name"], "params80");
+  EXPECT_EQ(differ["lists"][0]["texts"],
+            CJson::parse(R"([{"address": "B2,3,80", "a": "B2,3,80=80,3,7,0", "b": "B2,3,80=80,3,1,0"}])"));
+
+  // A device that refuses the project's password was not read.
+  CSimProcess other({"--protocol", "modbus", "--blocks", "5", "--password", "Anders", "--password-state", "2"});
+  ASSERT_FALSE(other.Path().empty());
+  line[1] = other.Path();
+  CJson refused = Document("verify", with({"verify", m_folder.File("a.bdg")}), kExitDifferent);
+  EXPECT_EQ(refused["deviceRead"], false);
+  EXPECT_EQ(refused["password"], CJson({{"differs", true}}));
+  ExpectRefused("verify", refused,
+                {{"/equal", true, false}, {"/deviceRead", {}, true}, {"/fileA", "a.bdg", false},
+                 {"/lists", {}, true}});
 }

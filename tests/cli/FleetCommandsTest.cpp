@@ -181,7 +181,7 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   EXPECT_EQ(byAddress[3]["status"], "saved");
   EXPECT_EQ(byAddress[3]["protocol"], "iso1745");
   EXPECT_EQ(byAddress[4]["protocol"], "modbus");
-  EXPECT_EQ(byAddress[4]["identity"]["hwCode"], "MU50-212-07100");
+  EXPECT_EQ(byAddress[4]["info"]["hwCode"], "MU50-212-07100");
   EXPECT_EQ(byAddress[7]["status"], "protected");
   EXPECT_TRUE(byAddress[7]["file"].is_null());
   EXPECT_TRUE(byAddress[7]["seconds"].is_number());
