@@ -35,80 +35,67 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void RoundTrip(benchmark::State& state, const char* request) {
+struct CRun {
+  double cpuSeconds = 0;   // of the whole process
+  double wallSeconds = 0;
+  size_t wireBytes = 0;    // of one request and its answer, frames included
+};
+
+// Serves a generated device on a line with options and sends request once
+// an iteration through libisolnk.so; false when the benchmark was skipped.
+bool RunTransfers(benchmark::State& state, const mu50::CServeOptions& options, const char* request, CRun& run) {
   mu50::CSimDevice device;
   device.GenerateBlocks(20);
   std::string error;
-  mu50::CServedLine line(device, {}, false, error);
+  mu50::CServedLine line(device, options, false, error);
   if (!line.Running()) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
   qt40::SetPortPath(kPort, line.Path());
   int16_t handle = -1;
   if (IsoOpen(kPort, 19200, 7, 1, 2000, &handle) != 0) {
     state.SkipWithError("port did not open");
-    return;
+    return false;
   }
   char answer[256];
   int16_t length = 0;
-  size_t wireBytes = 0;
-  double cpuStart = ProcessCpuSeconds();
+  const double cpuStart = ProcessCpuSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (IsoTransfer(static_cast<uint32_t>(handle), sizeof answer, answer, request, &length) != 0) {
       state.SkipWithError("transfer failed");
       break;
     }
-    wireBytes = qt40::BuildIsoFrame(request).size() + qt40::BuildIsoFrame(answer).size();
+    run.wireBytes = qt40::BuildIsoFrame(request).size() + qt40::BuildIsoFrame(answer).size();
   }
-  double cpuSeconds = ProcessCpuSeconds() - cpuStart;
+  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  run.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   IsoClose(static_cast<uint32_t>(handle));
   qt40::SetPortPath(kPort, "");
-  if (state.iterations() == 0) return;
+  return state.iterations() > 0;
+}
+
+void RoundTrip(benchmark::State& state, const char* request) {
+  CRun run;
+  if (!RunTransfers(state, {}, request, run)) return;
   // Both per request, in microseconds, and their ratio in percent.
-  double softwareSeconds = cpuSeconds / static_cast<double>(state.iterations());
-  double wireSeconds = static_cast<double>(wireBytes) * kBitsPerCharacter / kWireBaud;
+  double softwareSeconds = run.cpuSeconds / static_cast<double>(state.iterations());
+  double wireSeconds = static_cast<double>(run.wireBytes) * kBitsPerCharacter / kWireBaud;
   state.counters["software_us"] = softwareSeconds * 1e6;
   state.counters["wire_us"] = wireSeconds * 1e6;
   state.counters["share_pct"] = 100.0 * softwareSeconds / wireSeconds;
 }
 
 void PacedRoundTrip(benchmark::State& state, const char* request) {
-  mu50::CSimDevice device;
-  device.GenerateBlocks(20);
   mu50::CServeOptions options;
   options.pace = true;
   options.baud = static_cast<int>(kWireBaud);
-  std::string error;
-  mu50::CServedLine line(device, options, false, error);
-  if (!line.Running()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  qt40::SetPortPath(kPort, line.Path());
-  int16_t handle = -1;
-  if (IsoOpen(kPort, 19200, 7, 1, 2000, &handle) != 0) {
-    state.SkipWithError("port did not open");
-    return;
-  }
-  char answer[256];
-  int16_t length = 0;
-  size_t wireBytes = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (IsoTransfer(static_cast<uint32_t>(handle), sizeof answer, answer, request, &length) != 0) {
-      state.SkipWithError("transfer failed");
-      break;
-    }
-    wireBytes = qt40::BuildIsoFrame(request).size() + qt40::BuildIsoFrame(answer).size();
-  }
-  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  IsoClose(static_cast<uint32_t>(handle));
-  qt40::SetPortPath(kPort, "");
-  if (state.iterations() == 0) return;
-  const double perRequest = wallSeconds / static_cast<double>(state.iterations());
+  CRun run;
+  if (!RunTransfers(state, options, request, run)) return;
+  const double perRequest = run.wallSeconds / static_cast<double>(state.iterations());
   const double wireSeconds =
-      static_cast<double>(wireBytes) * kBitsPerCharacter / kWireBaud + options.turnaroundMs / 1000.0;
+      static_cast<double>(run.wireBytes) * kBitsPerCharacter / kWireBaud + options.turnaroundMs / 1000.0;
   state.counters["wall_us"] = perRequest * 1e6;
   state.counters["wire_us"] = wireSeconds * 1e6;
   state.counters["wall_per_wire"] = perRequest / wireSeconds;
