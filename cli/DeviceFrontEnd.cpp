@@ -3,14 +3,28 @@
 namespace qt40::cli {
 
 int CDeviceFrontEnd::MessageBox(const std::string& text, unsigned style) {
+  // A message box lays its text out in lines and tab columns; a record holds
+  // it on one line, and a scan prints it as the last of tab-separated
+  // columns: every run of white space becomes one blank, lines are joined
+  // with "; " and empty ones left out.
+  std::string joined;
   std::string line;
+  auto endLine = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    line.clear();
+  };
   for (char c : text) {
-    if (c == '\n')
-      line += "; ";
-    else if (c != '\r')
+    if (c == '\n') {
+      endLine();
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
       line += c;
+    }
   }
-  if (!line.empty()) m_strMessages += (m_strMessages.empty() ? "" : "; ") + line;
+  endLine();
+  if (!joined.empty()) m_strMessages += (m_strMessages.empty() ? "" : "; ") + joined;
   // A question is answered No, as the tool does without --yes.
   return (style & 0x0F) == MB_YESNO || (style & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK;
 }

@@ -78,6 +78,9 @@ TEST(FleetCommands, ScanFindsExactlyTheDevicesOnAnIsoLine) {
   ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(lines[0].rfind("iso1745\t9600\t3\tfailed\t", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("22,0,1"), std::string::npos) << "the message names the request";
+  // The message box's lines and tab columns stay out of the columns of the line.
+  EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\t'), 4) << lines[0];
+  EXPECT_EQ(lines[0].find("; ;"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "iso1745\t9600\t7\tMU50-212-10100\tTQX-1234-0007\t1\tyes");
   EXPECT_EQ(lines[2], "iso1745\t9600\t12\tMU50-212-15100\tTQX-1234-0007\t1\tno");
 }
