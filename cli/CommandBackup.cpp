@@ -109,12 +109,8 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
                            FormatInfoColumn(device.identity, true, false).hwCode + "_" +
                            FileTimeStamp(std::time(nullptr)) + ".bdg";
   const std::string path = (std::filesystem::path(folder) / name).string();
-  channel.ComType = device.comType;
-  channel.Baudrate = static_cast<int16_t>(device.baud);
-  channel.DataBits = device.comType != 0 ? 8 : 7;
+  SetLineProtocol(channel, device.comType, device.baud, timeOut, gapMs);
   channel.Address = static_cast<int16_t>(device.address);
-  channel.TimeOut = timeOut;
-  channel.RequestGap = static_cast<int16_t>(std::max(gapMs, MinimumGapMs(device.comType, device.baud)));
 
   CDeviceFrontEnd recorder(password);
   CMU50 mu50;

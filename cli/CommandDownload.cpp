@@ -74,13 +74,10 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
     return SaveLinkSettings(link, theCommunication, command.ExitStatus(), frontEnd);
   }
   if (!options.bVerify) return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
-  CVerifyRun run;
-  run.strFileName = ShownProjectName(options.strFile);
-  run.strDeviceName = VerifiedDeviceName(link.strPort, theCommunication);
+  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bJson = options.bJson;
-  run.strPortName = UsedPortName(link.strPort, theCommunication);
   return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
 }
 

@@ -15,14 +15,11 @@ int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CT
     return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  CVerifyRun run;
-  run.strFileName = ShownProjectName(options.strFile);
-  run.strDeviceName = VerifiedDeviceName(link.strPort, theCommunication);
+  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bRevealPassword = options.bRevealPassword;
   run.bJson = options.bJson;
-  run.strPortName = UsedPortName(link.strPort, theCommunication);
   return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
 }
 

@@ -76,6 +76,14 @@ int MinimumGapMs(int comType, int baud) {
   return std::max(2, static_cast<int>(std::ceil(3.5 * 11 * 1000 / baud)));
 }
 
+void SetLineProtocol(CCommunication& channel, int16_t comType, int baud, int timeoutMs, int gapMs) {
+  channel.ComType = comType;
+  channel.Baudrate = static_cast<int16_t>(baud);
+  channel.DataBits = comType != 0 ? 8 : 7;
+  channel.TimeOut = static_cast<int16_t>(timeoutMs);
+  channel.RequestGap = static_cast<int16_t>(std::max(gapMs, MinimumGapMs(comType, baud)));
+}
+
 const char* ProtocolName(int16_t comType) { return comType != 0 ? "modbus" : "iso1745"; }
 
 std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType) {
@@ -90,25 +98,20 @@ std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType)
 int ScanLine(CCommunication& channel, const CScanSettings& settings,
              const std::function<void(const CFoundDevice&)>& found,
              const std::function<void(int done, int total)>& progress, std::string& error) {
-  auto addressesOf = [&settings](int16_t comType) { return ProbedAddresses(settings, comType); };
   int total = 0;
   for (int16_t comType : settings.comTypes)
-    total += static_cast<int>(addressesOf(comType).size() * settings.bauds.size());
+    total += static_cast<int>(ProbedAddresses(settings, comType).size() * settings.bauds.size());
   int done = 0;
 
   for (int16_t comType : settings.comTypes) {
     for (int baud : settings.bauds) {
-      channel.ComType = comType;
-      channel.Baudrate = static_cast<int16_t>(baud);
-      channel.DataBits = comType != 0 ? 8 : 7;
-      channel.TimeOut = static_cast<int16_t>(settings.timeoutMs);
-      channel.RequestGap = static_cast<int16_t>(std::max(settings.gapMs, MinimumGapMs(comType, baud)));
+      SetLineProtocol(channel, comType, baud, settings.timeoutMs, settings.gapMs);
       if (const int status = channel.Open(); status != COMM_OK) {
         channel.GetErrorText(error, status);
         channel.Close();
         return status;
       }
-      for (int address : addressesOf(comType)) {
+      for (int address : ProbedAddresses(settings, comType)) {
         if (progress) progress(done++, total);
         channel.Address = static_cast<int16_t>(address);
         std::string answer;

@@ -27,6 +27,10 @@ bool ParseBaudList(const std::string& text, std::vector<int>& bauds, std::string
 // 5 ms; Modbus RTU 3.5 characters of 11 bits at the speed, rounded up to
 // whole milliseconds, at least 2 ms.
 int MinimumGapMs(int comType, int baud);
+// Sets the channel up for one protocol and speed of a line: its framing,
+// the answer time-out and the silence kept between exchanges (at least
+// MinimumGapMs, gapMs when longer).
+void SetLineProtocol(CCommunication& channel, int16_t comType, int baud, int timeoutMs, int gapMs);
 
 struct CScanSettings {
   std::vector<int16_t> comTypes = {0};  // 0 ISO 1745, 1 Modbus, in this order

@@ -12,6 +12,7 @@
 #include "cli/JsonDocument.h"
 #include "cli/LinkOptions.h"
 #include "cli/PasswordSource.h"
+#include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
 #include "cli/VerifyCompare.h"
 #include "comm/Communication.h"
@@ -53,8 +54,12 @@ CJson VerifyJson(const CVerifyRun& run, bool deviceRead, const CJson& difference
 
 }  // namespace
 
-std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication) {
-  return "device at " + UsedPortName(portOption, communication) + ", address " + std::to_string(communication.Address);
+CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file) {
+  CVerifyRun run;
+  run.strFileName = ShownProjectName(file);
+  run.strPortName = UsedPortName(portOption, theCommunication);
+  run.strDeviceName = "device at " + run.strPortName + ", address " + std::to_string(theCommunication.Address);
+  return run;
 }
 
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd) {

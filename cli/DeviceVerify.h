@@ -5,7 +5,6 @@
 
 #include <string>
 
-class CCommunication;
 class CMU50Project;
 
 namespace qt40::cli {
@@ -22,8 +21,11 @@ struct CVerifyRun {
   std::string strPortName;      // the port as the document names it
 };
 
-// "device at PORT, address N"; portOption: --port, empty for the stored port.
-std::string VerifiedDeviceName(const std::string& portOption, const CCommunication& communication);
+// A run with the project and the device named as the output shows them:
+// the file as given ("-" for standard input), the device as "device at PORT,
+// address N" on the program's channel. portOption: --port, empty for the
+// stored port. The caller sets the options.
+CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file);
 
 // On the channel as the link options set it. kExitOk when the device holds
 // the project, kExitDifferent (the differences on standard output, as text
