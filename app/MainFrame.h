@@ -10,7 +10,7 @@
 #include <wx/docview.h>
 #include <wx/toolbar.h>
 
-#include "app/Language.h"
+#include "app/core/Language.h"
 #include "document/ViewHost.h"
 #include "resources/QT40Ids.h"
 

@@ -5,9 +5,9 @@
 #include <wx/filename.h>
 
 #include "app/AboutDlg.h"
-#include "app/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/DocManager.h"
-#include "app/Language.h"
+#include "app/core/Language.h"
 #include "app/MainFrame.h"
 #include "app/ui/CommandIds.h"
 #include "comm/Communication.h"
@@ -20,7 +20,6 @@
 using namespace qt40;
 
 namespace {
-constexpr const char* kCompanyKey = "Orvanto GmbH";
 wxString Utf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 }  // namespace
 
@@ -72,13 +71,13 @@ bool CQT40App::OnInit() {
 }
 
 bool CQT40App::InitInstance() {
-  SettingsStore().SetRegistryKey(kCompanyKey);
+  SettingsStore().SetRegistryKey(qt40::kCompanyKey);
   theLanguage.Init(0, IDR_MAINFRAME, "QT40L2", "QT40");
 
   m_pDocManager = std::make_unique<CDocManager>();
   if (wxFileHistory* history = m_pDocManager->GetFileHistory()) history->Load(SettingsStore().Config());
 
-  ReadCommunicationSettings(theCommunication);
+  ReadCommunicationSettings(m_channel);
 
   const CDocString docString = CDocString::Parse(LoadResString(IDR_MAINFRAME));
   // The manager owns the template.
@@ -109,7 +108,7 @@ bool CQT40App::InitInstance() {
 void CQT40App::SaveExitSettings() {
   if (m_bExitSettingsWritten) return;
   m_bExitSettingsWritten = true;
-  SetExitSettings(theCommunication, theLanguage.GetLanguage());
+  SetExitSettings(PortListIndexOfName(m_channel.Port), m_channel, m_nDownloadAddress, theLanguage.GetLanguage());
   if (m_pDocManager && m_pDocManager->GetFileHistory())
     m_pDocManager->GetFileHistory()->Save(SettingsStore().Config());
   // One write for all of them: a failure leaves the old file whole, and is told.

@@ -1,7 +1,9 @@
 #pragma once
 // The application object: start-up (settings, languages, document template,
 // command line, main window), the orderly exit that stores the settings, the
-// rule for opening a file that is already open, and the about box.
+// rule for opening a file that is already open, and the about box. It owns
+// the window's one channel, which the document and the parameters dialog
+// reach through it.
 
 #include <memory>
 
@@ -9,11 +11,13 @@
 #include <wx/docview.h>
 
 #include "app/WxFrontEnd.h"
+#include "comm/Communication.h"
+#include "document/ChannelHost.h"
 
 class CDocManager;
 class CMainFrame;
 
-class CQT40App : public wxApp {
+class CQT40App : public wxApp, public CChannelHost {
 public:
   CQT40App();
   ~CQT40App() override;
@@ -31,6 +35,8 @@ public:
   CDocManager* DocManager() const { return m_pDocManager.get(); }
   CMainFrame* MainFrame() const;
   CWxFrontEnd& FrontEnd() { return m_frontEnd; }
+  qt40::comm::CCommunication& Channel() override { return m_channel; }
+  int16_t& DownloadAddress() override { return m_nDownloadAddress; }
 
   // Shows the about box modally.
   void ShowAboutBox();
@@ -43,6 +49,9 @@ private:
   void OnFileNew(wxCommandEvent& event);
   void OnFileOpen(wxCommandEvent& event);
 
+  // Before the document manager: the document talks over the channel until it goes.
+  qt40::comm::CCommunication m_channel;
+  int16_t m_nDownloadAddress = 0;
   std::unique_ptr<CDocManager> m_pDocManager;
   CWxFrontEnd m_frontEnd;
   wxString m_strFileToOpen;

@@ -11,11 +11,11 @@ qt40_use_wxgui(qt40_ui)
 # Everything of the program but its entry point, so that tests can start the
 # application object in their own process.
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-list(FILTER GUI_SOURCES EXCLUDE REGEX "/(Language[^/]*|AppSettings[^/]*|Main)\\.cpp$")
+list(FILTER GUI_SOURCES EXCLUDE REGEX "/Main\\.cpp$")
 add_library(qt40_gui STATIC ${GUI_SOURCES})
 target_include_directories(qt40_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qt40_gui PUBLIC qt40_ui qt40_document qt40_platform qt40sim)
-foreach(lib qt40_appcore qt40_project qt40_comm qt40_commgui)
+foreach(lib qt40_appcore qt40_project qt40_comm)
   if(TARGET ${lib})
     target_link_libraries(qt40_gui PUBLIC ${lib})
   endif()

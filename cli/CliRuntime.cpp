@@ -9,7 +9,7 @@
 #include <iostream>
 #include <ctime>
 
-#include "app/Language.h"
+#include "app/core/Language.h"
 #include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
@@ -22,16 +22,15 @@
 
 namespace qt40::cli {
 namespace {
-// The desktop program's file name: the store's application key is the base
-// name of the program file, and the two share one store.
-constexpr const char* kDesktopProgram = "QT40_new";
 thread_local std::string t_traceLabel;
 }  // namespace
 
 void InitCliRuntime() {
+  // The store's application key is the base name of the program file: the
+  // tool names the desktop program's, so that the two share one store.
   std::string directory = ProgramDirectory();
-  if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgram);
-  SettingsStore().SetRegistryKey("Orvanto GmbH");
+  if (!directory.empty()) SetProgramFilePath(directory + kDesktopProgramName);
+  SettingsStore().SetRegistryKey(kCompanyKey);
   CliLanguage().Init(0, 128, "QT40L2", "QT40");
   SetResStringFallback(BuiltInText);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -19,7 +20,6 @@
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
-#include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
 #include "platform/SafeFile.h"
 #include "project/InfoFormat.h"
@@ -29,6 +29,13 @@
 
 namespace qt40::cli {
 namespace {
+
+// Port names match without regard to case ("SIM", "sim").
+bool SamePortName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 // "YYYYmmdd-HHMMSS" of the local time.
 std::string FileTimeStamp(std::time_t when) {
@@ -65,7 +72,7 @@ public:
 protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
-    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, false);
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50.m_fileProject, projectValid, false);
     return false;
   }
   void ShowSuccess(unsigned) override {}
@@ -113,24 +120,23 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
   channel.Address = static_cast<int16_t>(device.address);
 
   CDeviceFrontEnd recorder(password);
-  CMU50 mu50;
-  mu50.SetChannel(channel);
+  CMU50 mu50(channel);
   CUploadToBackup upload(mu50, path);
-  int status = 0;
+  COutcome outcome;
   {
     CThreadFrontEndScope scope(recorder);
-    status = upload.Run();
+    outcome = upload.Run();
   }
 
   record.message = recorder.Messages();
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (status == PROC_LOGIN_CANCELLED && recorder.PasswordMissing()) {
+  if (outcome.Kind() == EOutcome::Cancelled) {
     record.status = "protected";
     if (record.message.empty()) record.message = "The device is password protected: give --password-file.";
-  } else if (status == PROC_LOGIN_CANCELLED || status == PROC_PASSWORDS_BLOCKED) {
+  } else if (outcome.Kind() == EOutcome::Password || outcome.Kind() == EOutcome::Blocked) {
     record.status = "password";
     if (record.message.empty()) record.message = "The device did not take the password.";
-  } else if (status != PROC_OK) {
+  } else if (!outcome.Ok()) {
     record.status = "failed";
     if (record.message.empty()) record.message = "The upload failed.";
   } else if (upload.SaveFailure() != 0) {
@@ -149,48 +155,32 @@ struct CLineBackup {
   std::string port;  // as given
   CCommunication channel;
   CScanSettings settings;
-  std::string devicePath;  // what the line's own port number reaches; empty for a provider's port
+  std::string devicePath;  // the device the line's port reaches; empty for a provider's line
   CLineReservation reservation;
   std::vector<CBackupRecord> records;
   std::string error;  // why the line could not be scanned; empty when it was
 
-  // The line's own port number is handed back with the line.
-  ~CLineBackup() {
-    if (!devicePath.empty()) SetPortPath(static_cast<uint32_t>(channel.ComPort), {});
-  }
   // Keeps other programs off the line between the opens of its procedures.
   void Reserve() {
     if (!devicePath.empty()) (void)reservation.Reserve(devicePath);
   }
 };
 
-// Port numbers no COM port and no port provider uses; the lines of one
-// backup reach their devices through them.
-constexpr int16_t kFirstLinePort = 100;
-
-// Two device paths given on one run would all map onto the same free COM
-// port: each line gets a number of its own, and two --ports that reach the
-// same line are refused.
-int GiveLineAPortOfItsOwn(CLineBackup& line, const std::list<CLineBackup>& lines,
-                          CTerminalFrontEnd& frontEnd) {
-  const std::optional<CPortTarget> target = ResolvePort(static_cast<uint32_t>(line.channel.ComPort));
+// Two --ports that reach the same line would mix their requests on it: the
+// second is refused.
+int CheckLineOfItsOwn(CLineBackup& line, const std::list<CLineBackup>& lines, CTerminalFrontEnd& frontEnd) {
+  const std::optional<CPortTarget> target = ResolvePortName(line.channel.Port);
   if (target && !target->provided) line.devicePath = target->devicePath;
   for (const CLineBackup& other : lines) {
     if (&other == &line) break;
     const bool same = line.devicePath.empty()
-                          ? other.devicePath.empty() && other.channel.ComPort == line.channel.ComPort
+                          ? other.devicePath.empty() && SamePortName(other.channel.Port, line.channel.Port)
                           : other.devicePath == line.devicePath;
     if (same) {
       frontEnd.WriteLine("--port " + line.port + " reaches the same line as --port " + other.port + ".");
       return kExitUsage;
     }
   }
-  if (line.devicePath.empty()) return kExitOk;
-  int16_t port = kFirstLinePort;
-  while (HasPortProvider(static_cast<uint32_t>(port)) || PortPathOverride(static_cast<uint32_t>(port)))
-    ++port;
-  line.channel.ComPort = port;
-  SetPortPath(static_cast<uint32_t>(port), line.devicePath);
   return kExitOk;
 }
 
@@ -205,10 +195,10 @@ void BackupLine(CLineBackup& line, const std::optional<std::string>& password, c
   SetThreadTraceLabel(line.port);
   const int16_t timeOut = line.channel.TimeOut;
   std::vector<CFoundDevice> found;
-  const int status = ScanLine(
+  const COutcome status = ScanLine(
       line.channel, line.settings, [&found](const CFoundDevice& device) { found.push_back(device); }, {},
       line.error);
-  if (status != COMM_OK && line.error.empty()) line.error = "The line could not be opened.";
+  if (!status.Ok() && line.error.empty()) line.error = "The line could not be opened.";
   std::stable_sort(found.begin(), found.end(),
                    [](const CFoundDevice& a, const CFoundDevice& b) { return a.address < b.address; });
   for (const CFoundDevice& device : found) {
@@ -245,7 +235,7 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
     CScanOptions scan = options.scan;
     scan.strPort = port;
     if (int exit = PrepareScan(scan, line.channel, line.settings, frontEnd); exit != kExitOk) return exit;
-    if (int exit = GiveLineAPortOfItsOwn(line, lines, frontEnd); exit != kExitOk) return exit;
+    if (int exit = CheckLineOfItsOwn(line, lines, frontEnd); exit != kExitOk) return exit;
   }
   for (CLineBackup& line : lines) line.Reserve();
 

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "cli/CliRuntime.h"
 #include "cli/DeviceVerify.h"
 #include "cli/Commands.h"
@@ -17,20 +15,6 @@
 namespace qt40::cli {
 namespace {
 
-// PROC_REFUSED is the download's refusal, but also the channel's status of a
-// stored text that the Modbus mapping cannot carry; only the refusal's own
-// messages make it one.
-int DownloadExitStatus(int status, const CTerminalFrontEnd& frontEnd) {
-  if (status == PROC_REFUSED) {
-    const std::string& shown = frontEnd.LastMessage();
-    const auto ids = ProcedureMessageIds(PROC_REFUSED);
-    const bool refusal = std::any_of(ids.begin(), ids.end(),
-                                     [&](unsigned id) { return shown == LoadResString(id); });
-    if (!refusal) return kExitCommunication;
-  }
-  return ExitStatusFromProcedure(status);
-}
-
 class CDownloadFromFile final : public CDownloadCommand {
 public:
   CDownloadFromFile(CMU50& mu50, CTerminalFrontEnd& frontEnd)
@@ -39,14 +23,14 @@ public:
   int ExitStatus() const { return m_nExit; }
 
 protected:
-  void OnIdentityRead(int status) override {
-    m_nExit = ExitStatusFromProcedure(status);
-    if (status != PROC_OK) m_frontEnd.FinishProgress();
+  void OnIdentityRead(const COutcome& outcome) override {
+    m_nExit = ExitStatusOf(outcome);
+    if (!outcome.Ok()) m_frontEnd.FinishProgress();
   }
-  int RunDownload() override {
-    const int status = CDownloadCommand::RunDownload();
-    m_nExit = DownloadExitStatus(status, m_frontEnd);
-    return status;
+  COutcome RunDownload(bool transmitAddress) override {
+    const COutcome outcome = CDownloadCommand::RunDownload(transmitAddress);
+    m_nExit = ExitStatusOf(outcome);
+    return outcome;
   }
   void OnIdentityReread() override { m_frontEnd.FinishProgress(); }
   void ShowSuccess(unsigned stringId) override {
@@ -63,22 +47,24 @@ private:
 
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd) {
-  CMU50 mu50;
-  if (int exit = PrepareProjectTransfer(link, options.bTransmitAddress, options.strFile, mu50, frontEnd); exit != 0)
-    return exit;
+  CCommunication channel;
+  CMU50 mu50(channel);
+  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd); exit != 0) return exit;
 
+  const int16_t downloadAddress = options.bTransmitAddress ? 1 : 0;
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   CDownloadFromFile command(mu50, frontEnd);
-  if (command.Run() != PROC_OK) {
+  if (!command.Run(options.bTransmitAddress).Ok()) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
-    return SaveLinkSettings(link, theCommunication, command.ExitStatus(), frontEnd);
+    return SaveLinkSettings(link, channel, downloadAddress, command.ExitStatus(), frontEnd);
   }
-  if (!options.bVerify) return SaveLinkSettings(link, theCommunication, kExitOk, frontEnd);
-  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile);
+  if (!options.bVerify) return SaveLinkSettings(link, channel, downloadAddress, kExitOk, frontEnd);
+  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile, channel);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bJson = options.bJson;
-  return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
+  return SaveLinkSettings(link, channel, downloadAddress, VerifyDevice(mu50.m_fileProject, run, channel, frontEnd),
+                          frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -27,22 +27,23 @@ CJson DeviceInfoJson(const CMU50Project& device, const CCommunication& communica
 
 int RunInfoCommand(const CLinkOptions& link, const CInfoOptions& options, CTerminalFrontEnd& frontEnd) {
   std::string error;
-  if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {
+  CCommunication channel;
+  if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);
     return exit;
   }
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  CMU50 mu50;
-  int status = mu50.ReadInfo();
+  CMU50 mu50(channel);
+  const COutcome outcome = mu50.ReadInfo();
   StatusSetPaneText(kProgressPane, " ");
   StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
   frontEnd.FinishProgress();
-  if (status != PROC_OK) return SaveLinkSettings(link, theCommunication, ExitStatusFromProcedure(status), frontEnd);
+  if (!outcome.Ok()) return SaveLinkSettings(link, channel, 0, ExitStatusOf(outcome), frontEnd);
   if (options.bJson)
-    WriteJsonDocument(std::cout, DeviceInfoJson(mu50.m_deviceProject, theCommunication));
+    WriteJsonDocument(std::cout, DeviceInfoJson(mu50.m_deviceProject, channel));
   else
     WriteDeviceInfoText(std::cout, mu50.m_deviceProject);
-  return SaveLinkSettings(link, theCommunication, FinishStandardOutput(frontEnd, kExitOk), frontEnd);
+  return SaveLinkSettings(link, channel, 0, FinishStandardOutput(frontEnd, kExitOk), frontEnd);
 }
 
 }  // namespace qt40::cli

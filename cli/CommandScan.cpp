@@ -15,9 +15,9 @@ namespace qt40::cli {
 namespace {
 
 // The scan's document without its devices: the line and what was probed.
-CJson ScanJson(const CScanOptions& options, const CScanSettings& settings) {
+CJson ScanJson(const CScanOptions& options, const CScanSettings& settings, const CCommunication& channel) {
   CJson document = NewJsonDocument();
-  document["port"] = JsonUtf8Text(UsedPortName(options.strPort, theCommunication));
+  document["port"] = JsonUtf8Text(UsedPortName(options.strPort, channel));
   CJson& protocols = document["protocols"] = CJson::array();
   for (int16_t comType : settings.comTypes) protocols.push_back(ProtocolName(comType));
   document["bauds"] = settings.bauds;
@@ -39,7 +39,7 @@ int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSetti
   if (options.strProtocol != "both") link.strProtocol = options.strProtocol;
   link.nAddress = 1;  // each probe sets its own
   std::string error;
-  if (int exit = ApplyLinkOptions(link, channel, 0, error); exit != 0) {
+  if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);
     return exit;
   }
@@ -61,14 +61,15 @@ int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSetti
 
 int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
   CScanSettings settings;
-  if (int exit = PrepareScan(options, theCommunication, settings, frontEnd); exit != kExitOk) return exit;
+  CCommunication channel;
+  if (int exit = PrepareScan(options, channel, settings, frontEnd); exit != kExitOk) return exit;
 
   CFrameTraceGuard trace(frontEnd, options.bTrace);
   int answered = 0;
   std::string error;
-  CJson document = options.bJson ? ScanJson(options, settings) : CJson();
-  const int status = ScanLine(
-      theCommunication, settings,
+  CJson document = options.bJson ? ScanJson(options, settings, channel) : CJson();
+  const COutcome outcome = ScanLine(
+      channel, settings,
       [&](const CFoundDevice& device) {
         ++answered;
         if (options.bJson) {
@@ -87,9 +88,9 @@ int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
       },
       error);
   frontEnd.FinishProgress();
-  if (status != 0) {
+  if (!outcome.Ok()) {
     frontEnd.WriteLine(error);
-    return ExitStatusFromProcedure(status);
+    return ExitStatusOf(outcome);
   }
   // A scan that found nothing is still a document, with no devices.
   if (options.bJson) WriteJsonDocument(std::cout, document);

@@ -5,18 +5,18 @@
 #include "cli/ExitStatus.h"
 #include "cli/ProjectFileLoad.h"
 #include "cli/ProjectReport.h"
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 
 namespace qt40::cli {
 
 int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd) {
-  CMU50 mu50;
-  if (int exit = LoadProjectForCommand(options.strFile, mu50, frontEnd); exit != 0) return exit;
+  CMU50Project project;
+  if (int exit = LoadProjectForCommand(options.strFile, project, frontEnd); exit != 0) return exit;
   CReportOptions report{options.strFile, options.bRevealPassword};
   if (options.bJson)
-    WriteJsonDocument(std::cout, ProjectJson(mu50.m_fileProject, report));
+    WriteJsonDocument(std::cout, ProjectJson(project, report));
   else
-    WriteProjectText(std::cout, mu50.m_fileProject, report);
+    WriteProjectText(std::cout, project, report);
   return FinishStandardOutput(frontEnd, kExitOk);
 }
 

@@ -81,12 +81,12 @@ protected:
   bool OnProjectTaken() override {
     int projectValid = 0;
     if (m_strPath == "-") {
-      m_nSaveFailure = WriteProjectBytes(m_bytes, m_mu50, projectValid);
+      m_nSaveFailure = WriteProjectBytes(m_bytes, m_mu50.m_fileProject, projectValid);
       if (m_nSaveFailure == 0 && !WriteAll(STDOUT_FILENO, m_bytes, m_nOutputError))
         m_nSaveFailure = IDS_FAILED_TO_SAVE_DOC;
       return m_nSaveFailure == 0;
     }
-    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50, projectValid, m_bReplace);
+    m_nSaveFailure = SaveProjectFile(m_strPath, m_mu50.m_fileProject, projectValid, m_bReplace);
     return m_nSaveFailure == 0;
   }
   void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
@@ -105,15 +105,15 @@ private:
 };
 
 // The exit status of an upload that ran, after telling what went wrong.
-int UploadExitStatus(int status, const CUploadToFile& command, const CUploadOptions& options,
+int UploadExitStatus(const COutcome& outcome, const CUploadToFile& command, const CUploadOptions& options,
                      CTerminalFrontEnd& frontEnd) {
-  if (status != PROC_OK) {
+  if (!outcome.Ok()) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
-    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
+    if (outcome.Kind() == EOutcome::Cancelled && frontEnd.PasswordMissing())
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
-    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+    return ExitStatusOf(outcome);
   }
   if (command.SaveFailure() != 0 && options.strFile == "-") {
     frontEnd.WriteLine(std::string("Standard output could not be written") +
@@ -142,7 +142,8 @@ int ReadPasswordLine(const std::string& path, std::string& password, CTerminalFr
 
 int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CTerminalFrontEnd& frontEnd) {
   std::string error;
-  if (int exit = ApplyLinkOptions(link, theCommunication, 0, error); exit != 0) {
+  CCommunication channel;
+  if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);
     return exit;
   }
@@ -161,10 +162,10 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  CMU50 mu50;
+  CMU50 mu50(channel);
   CUploadToFile command(mu50, options.strFile, options.bForce, frontEnd);
-  const int status = command.Run();
-  return SaveLinkSettings(link, theCommunication, UploadExitStatus(status, command, options, frontEnd), frontEnd);
+  const COutcome outcome = command.Run();
+  return SaveLinkSettings(link, channel, 0, UploadExitStatus(outcome, command, options, frontEnd), frontEnd);
 }
 
 }  // namespace qt40::cli

@@ -10,17 +10,18 @@
 namespace qt40::cli {
 
 int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CTerminalFrontEnd& frontEnd) {
-  CMU50 mu50;
-  if (int exit = PrepareProjectTransfer(link, options.bTransmitAddress, options.strFile, mu50, frontEnd); exit != 0)
-    return exit;
+  CCommunication channel;
+  CMU50 mu50(channel);
+  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd); exit != 0) return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile);
+  CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile, channel);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bRevealPassword = options.bRevealPassword;
   run.bJson = options.bJson;
-  return SaveLinkSettings(link, theCommunication, VerifyDevice(mu50.m_fileProject, run, frontEnd), frontEnd);
+  return SaveLinkSettings(link, channel, options.bTransmitAddress ? 1 : 0,
+                          VerifyDevice(mu50.m_fileProject, run, channel, frontEnd), frontEnd);
 }
 
 }  // namespace qt40::cli

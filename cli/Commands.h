@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/LinkOptions.h"
+#include "cli/CoreNames.h"
 
 namespace qt40::cli {
 

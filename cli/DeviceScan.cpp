@@ -95,7 +95,7 @@ std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType)
   return addresses;
 }
 
-int ScanLine(CCommunication& channel, const CScanSettings& settings,
+COutcome ScanLine(CCommunication& channel, const CScanSettings& settings,
              const std::function<void(const CFoundDevice&)>& found,
              const std::function<void(int done, int total)>& progress, std::string& error) {
   int total = 0;
@@ -106,27 +106,26 @@ int ScanLine(CCommunication& channel, const CScanSettings& settings,
   for (int16_t comType : settings.comTypes) {
     for (int baud : settings.bauds) {
       SetLineProtocol(channel, comType, baud, settings.timeoutMs, settings.gapMs);
-      if (const int status = channel.Open(); status != COMM_OK) {
-        channel.GetErrorText(error, status);
+      if (const COutcome opened = channel.Open(); !opened.Ok()) {
+        channel.GetErrorText(error, opened.Status());
         channel.Close();
-        return status;
+        return opened;
       }
       for (int address : ProbedAddresses(settings, comType)) {
         if (progress) progress(done++, total);
         channel.Address = static_cast<int16_t>(address);
         std::string answer;
         // Anything but silence is a device: a refusal or a garbled answer too.
-        if (channel.Request("21,0,1", answer, -1) == COMM_ERR_NO_CONNECTION) continue;
+        if (channel.Request("21,0,1", answer, -1).Status() == COMM_ERR_NO_CONNECTION) continue;
         CFoundDevice device;
         device.comType = comType;
         device.baud = baud;
         device.address = address;
         CDeviceFrontEnd recorder;
-        CMU50 mu50;
-        mu50.SetChannel(channel);
+        CMU50 mu50(channel);
         {
           CThreadFrontEndScope scope(recorder);
-          device.status = mu50.ReadIdentity();
+          device.status = mu50.ReadIdentity().Status();
         }
         device.message = recorder.Messages();
         device.identity = mu50.m_deviceProject;
@@ -136,7 +135,7 @@ int ScanLine(CCommunication& channel, const CScanSettings& settings,
     }
   }
   if (progress) progress(total, total);
-  return COMM_OK;
+  return {};
 }
 
 std::string FormatFoundDevice(const CFoundDevice& device) {

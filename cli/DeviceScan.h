@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "cli/JsonDocument.h"
+#include "comm/Outcome.h"
 #include "project/MU50Project.h"
+#include "cli/CoreNames.h"
 
+namespace qt40::comm {
 class CCommunication;
+}
 
 namespace qt40::cli {
 
@@ -52,15 +56,15 @@ struct CFoundDevice {
 // The addresses a scan probes with the protocol, in order.
 std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType);
 
-// Scans the line the channel's ComPort reaches (its other settings are set
+// Scans the line the channel's port reaches (its other settings are set
 // for each probe and left as the last probe set them). The identity reads
 // run on that channel too, their messages kept for the device's record
 // (a front end of the calling thread's own while each runs), so lines on
 // threads of their own never meet. found is called for each device as soon
 // as its identity was read; progress with the probes
-// done and the probes in all. COMM_OK, or the status of an open that failed
+// done and the probes in all. Success, or the outcome of an open that failed
 // (error: the channel's message).
-int ScanLine(CCommunication& channel, const CScanSettings& settings,
+COutcome ScanLine(CCommunication& channel, const CScanSettings& settings,
              const std::function<void(const CFoundDevice&)>& found,
              const std::function<void(int done, int total)>& progress, std::string& error);
 

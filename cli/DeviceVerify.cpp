@@ -40,13 +40,14 @@ private:
 // The verify document: the project, the device's line and the differences
 // (doc/json.md, "verify"). deviceRead false: the device refused the
 // project's password, so only the password is known to differ.
-CJson VerifyJson(const CVerifyRun& run, bool deviceRead, const CJson& differences) {
+CJson VerifyJson(const CVerifyRun& run, const CCommunication& channel, bool deviceRead,
+                 const CJson& differences) {
   CJson document = NewJsonDocument();
   document["file"] = JsonUtf8Text(run.strFileName);
   document["port"] = JsonUtf8Text(run.strPortName);
-  document["protocol"] = ProtocolName(theCommunication.ComType);
-  document["baud"] = theCommunication.Baudrate;
-  document["address"] = theCommunication.Address;
+  document["protocol"] = ProtocolName(channel.ComType);
+  document["baud"] = channel.Baudrate;
+  document["address"] = channel.Address;
   document["deviceRead"] = deviceRead;
   document.update(differences);
   return document;
@@ -54,15 +55,17 @@ CJson VerifyJson(const CVerifyRun& run, bool deviceRead, const CJson& difference
 
 }  // namespace
 
-CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file) {
+CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file,
+                          const CCommunication& channel) {
   CVerifyRun run;
   run.strFileName = ShownProjectName(file);
-  run.strPortName = UsedPortName(portOption, theCommunication);
-  run.strDeviceName = "device at " + run.strPortName + ", address " + std::to_string(theCommunication.Address);
+  run.strPortName = UsedPortName(portOption, channel);
+  run.strDeviceName = "device at " + run.strPortName + ", address " + std::to_string(channel.Address);
   return run;
 }
 
-int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd) {
+int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication& channel,
+                 CTerminalFrontEnd& frontEnd) {
   // A password the user gives is the device's; else the project's own is the
   // one the device must hold, and a refusal of it is a difference, not a
   // question for the user.
@@ -79,18 +82,18 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFront
   }
   frontEnd.SetLoginSource(password, !projectPassword && isatty(STDIN_FILENO) != 0, false);
 
-  CMU50 device;
+  CMU50 device(channel);
   CUploadToMemory command(device, frontEnd);
-  const int status = command.Run();
-  if (status != PROC_OK) {
+  const COutcome outcome = command.Run();
+  if (!outcome.Ok()) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
-    if (status == PROC_LOGIN_CANCELLED && projectPassword && frontEnd.WrongPasswordGiven()) {
+    if (outcome.Kind() == EOutcome::Password && projectPassword) {
       if (run.bJson) {
         CJson differences = VerifyDiffJson({}, {}, {});
         differences["equal"] = false;
         differences["password"]["differs"] = true;
-        WriteJsonDocument(std::cout, VerifyJson(run, false, differences));
+        WriteJsonDocument(std::cout, VerifyJson(run, channel, false, differences));
       } else {
         std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName
                   << "\npassword: differs (the device refused the password of the project; its "
@@ -99,21 +102,21 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFront
       frontEnd.WriteLine("The device does not hold the engineering of " + run.strFileName + ".");
       return FinishStandardOutput(frontEnd, kExitDifferent);
     }
-    if (status == PROC_LOGIN_CANCELLED && frontEnd.PasswordMissing())
+    if (outcome.Kind() == EOutcome::Cancelled && frontEnd.PasswordMissing())
       frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
-    return ExitStatusFromProcedure(status, frontEnd.WrongPasswordGiven());
+    return ExitStatusOf(outcome);
   }
 
   CVerifyRules rules;
   rules.bTransmitAddress = run.bTransmitAddress;
-  rules.bModbus = theCommunication.ComType != 0;
+  rules.bModbus = channel.ComType != 0;
   rules.bRevealPassword = run.bRevealPassword;
   bool differ = false;
   if (run.bJson) {
     const CJson differences = VerifyDiffJson(file, device.m_deviceProject, rules);
     differ = !differences["equal"].get<bool>();
-    WriteJsonDocument(std::cout, VerifyJson(run, true, differences));
+    WriteJsonDocument(std::cout, VerifyJson(run, channel, true, differences));
   } else {
     std::ostringstream differences;
     differ = WriteVerifyDiff(differences, file, device.m_deviceProject, rules);

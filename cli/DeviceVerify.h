@@ -4,8 +4,14 @@
 // compared with the project by the rules of cli/VerifyCompare.h.
 
 #include <string>
+#include "cli/CoreNames.h"
 
+namespace qt40::comm {
+class CCommunication;
+}
+namespace qt40::project {
 class CMU50Project;
+}
 
 namespace qt40::cli {
 
@@ -23,15 +29,17 @@ struct CVerifyRun {
 
 // A run with the project and the device named as the output shows them:
 // the file as given ("-" for standard input), the device as "device at PORT,
-// address N" on the program's channel. portOption: --port, empty for the
+// address N" on the channel. portOption: --port, empty for the
 // stored port. The caller sets the options.
-CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file);
+CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file,
+                          const CCommunication& channel);
 
 // On the channel as the link options set it. kExitOk when the device holds
 // the project, kExitDifferent (the differences on standard output, as text
 // or in the document), or the
 // exit status of the upload that failed. A device that refuses the
 // project's own password does not hold it: kExitDifferent.
-int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CTerminalFrontEnd& frontEnd);
+int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication& channel,
+                 CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

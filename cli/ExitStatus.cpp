@@ -1,19 +1,21 @@
 #include "cli/ExitStatus.h"
 
-#include "comm/ChannelStatus.h"
-#include "project/ProcedureStatus.h"
-
 namespace qt40::cli {
 
-int ExitStatusFromProcedure(int status, bool wrongPasswordGiven) {
-  switch (status) {
-    case PROC_OK: return kExitOk;
-    case COMM_ERR_PORT: return kExitPort;
-    case PROC_REFUSED: return kExitRefused;
-    case PROC_LOGIN_CANCELLED: return wrongPasswordGiven ? kExitPassword : kExitCancelled;
-    case PROC_PASSWORDS_BLOCKED: return kExitPassword;
-    default: return kExitCommunication;
+int ExitStatusOf(const comm::COutcome& outcome) {
+  using comm::EOutcome;
+  switch (outcome.Kind()) {
+    case EOutcome::Ok: return kExitOk;
+    case EOutcome::Port: return kExitPort;
+    case EOutcome::Communication: return kExitCommunication;
+    case EOutcome::Refused:
+    case EOutcome::Incompatible: return kExitRefused;
+    case EOutcome::Cancelled: return kExitCancelled;
+    case EOutcome::Password:
+    case EOutcome::Blocked: return kExitPassword;
+    case EOutcome::File: return kExitFile;
   }
+  return kExitCommunication;
 }
 
 const char* ExitStatusHelp() {

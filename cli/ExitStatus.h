@@ -2,6 +2,8 @@
 // Exit statuses of qt40: one value per kind of failure, so that scripts can
 // tell a missing cable from a refused device or a wrong password.
 
+#include "comm/Outcome.h"
+
 namespace qt40::cli {
 
 enum ExitStatus : int {
@@ -16,11 +18,8 @@ enum ExitStatus : int {
   kExitFile = 8,          // a project file cannot be read or written
 };
 
-// The exit status for a status of the channel or a device procedure
-// (COMM_ERR_PORT port, PROC_REFUSED refused, PROC_LOGIN_CANCELLED cancelled,
-// PROC_PASSWORDS_BLOCKED password, others communication). wrongPasswordGiven turns a cancelled login into a
-// password failure: the login ended because the password given was wrong.
-int ExitStatusFromProcedure(int status, bool wrongPasswordGiven = false);
+// The exit status for the outcome of the channel or a device procedure, by its kind.
+int ExitStatusOf(const comm::COutcome& outcome);
 
 // The list of exit statuses for the help text.
 const char* ExitStatusHelp();

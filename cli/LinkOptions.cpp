@@ -5,8 +5,8 @@
 #include <cctype>
 #include <climits>
 
-#include "app/AppSettings.h"
-#include "app/Language.h"
+#include "app/core/AppSettings.h"
+#include "app/core/Language.h"
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
@@ -19,6 +19,8 @@
 namespace qt40::cli {
 namespace {
 
+using comm::CCommunication;
+
 constexpr int kComPortCount = 8;
 constexpr const char* kPortsSection = "Ports";
 
@@ -28,6 +30,10 @@ std::string Lower(std::string text) {
 }
 
 std::string ComName(int port) { return "COM" + std::to_string(port + 1); }
+
+// A port that the settings keep as the path of a COM entry: neither a COM
+// name nor another entry of the port list.
+bool KeptAsPath(const std::string& port) { return !ComIndexOfName(port) && PortListIndexOfName(port) < 0; }
 
 // Held from the choice of the port to the end of the run.
 CLineReservation& LineReservation() {
@@ -56,26 +62,25 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
   command.add_flag("--yes", options.bYes, "answer Yes to questions (default: No)");
 }
 
-bool ParsePortText(const std::string& text, CPortChoice& choice) {
-  std::string lower = Lower(text);
-  // A name a port provider serves ("SIM").
-  if (std::optional<uint32_t> port = PortOfName(text)) {
-    choice = {static_cast<int16_t>(*port), {}};
+bool ParsePortText(const std::string& text, std::string& port) {
+  if (IsProvidedName(text) && text.find("://") == std::string::npos) {
+    port = text;
     return true;
   }
+  std::string lower = Lower(text);
   if (lower.size() == 4 && lower.compare(0, 3, "com") == 0 && lower[3] >= '1' && lower[3] <= '8') {
-    choice = {static_cast<int16_t>(lower[3] - '1'), {}};
+    port = ComName(lower[3] - '1');
     return true;
   }
   if (text.find('/') != std::string::npos) {
-    choice = {PortForDevicePath(text), text};
+    port = text;
     return true;
   }
   return false;
 }
 
 std::string UsedPortName(const std::string& portOption, const CCommunication& communication) {
-  return portOption.empty() ? "COM" + std::to_string(communication.ComPort + 1) : portOption;
+  return portOption.empty() ? communication.Port : portOption;
 }
 
 std::string StoredComPortPath(int port) {
@@ -90,16 +95,15 @@ std::string ComPortPath(int port) {
   return path.empty() ? "/dev/ttyS" + std::to_string(port) : path;
 }
 
-int16_t PortForDevicePath(const std::string& path) {
+std::optional<int> ComEntryForDevicePath(const std::string& path) {
   for (int port = 0; port < kComPortCount; ++port)
-    if (ComPortPath(port) == path) return static_cast<int16_t>(port);
+    if (ComPortPath(port) == path) return port;
   for (int port = 0; port < kComPortCount; ++port)
-    if (StoredComPortPath(port).empty()) return static_cast<int16_t>(port);
-  return 0;
+    if (StoredComPortPath(port).empty()) return port;
+  return std::nullopt;
 }
 
-int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
-                     int16_t downloadAddress, std::string& error) {
+int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication, std::string& error) {
   CSettingsStore& store = SettingsStore();
   bool portStored = store.GetProfileInt(kSettingsSection, "ComPort", INT_MIN) != INT_MIN;
   ReadCommunicationSettings(communication);
@@ -112,61 +116,48 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
     return kExitUsage;
   }
 
-  std::string devicePath;
-  if (!options.strPort.empty()) {
-    CPortChoice choice;
-    if (!ParsePortText(options.strPort, choice)) {
-      error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
-              "tcp://HOST:PORT.";
-      return kExitUsage;
-    }
-    communication.ComPort = choice.nPort;
-    devicePath = choice.strPath;
+  if (!options.strPort.empty() && !ParsePortText(options.strPort, communication.Port)) {
+    error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
+            "tcp://HOST:PORT.";
+    return kExitUsage;
   }
-  // The port map is told the path itself, so that the store of the desktop
-  // program decides what COM1..COM8 reach.
-  if (communication.ComPort >= 0 && communication.ComPort < kComPortCount)
-    SetPortPath(static_cast<uint32_t>(communication.ComPort),
-                devicePath.empty() ? ComPortPath(communication.ComPort) : devicePath);
   // The command opens the line once per procedure; between them no other
   // program may take it. A line that cannot be had is told by the first open.
-  if (std::optional<CPortTarget> target = ResolvePort(static_cast<uint32_t>(communication.ComPort));
-      target && !target->provided)
+  if (std::optional<CPortTarget> target = ResolvePortName(communication.Port); target && !target->provided)
     (void)LineReservation().Reserve(target->devicePath);
 
   if (!options.strProtocol.empty()) communication.ComType = Lower(options.strProtocol) == "modbus" ? 1 : 0;
   if (options.nBaud != 0) communication.Baudrate = static_cast<int16_t>(options.nBaud);
   if (options.nAddress >= 0) communication.Address = static_cast<int16_t>(options.nAddress);
   communication.DataBits = communication.ComType != 0 ? 8 : 7;
-  communication.DownloadAddress = downloadAddress;
   if (communication.ComType != 0 && communication.Address == 0) {
     error = "With Modbus the device address runs from 1 to 99 (0 is the broadcast, which no "
             "device answers): give --address.";
     return kExitUsage;
   }
 
-  if (options.bSaveSettings) {
-    const bool newPath = !devicePath.empty() && ComPortPath(communication.ComPort) != devicePath;
-    // A COM port the user has given another device keeps it.
-    if (newPath && !StoredComPortPath(communication.ComPort).empty()) {
-      error = "Settings not saved: COM1 ... COM8 all name other devices in the settings; give "
-              "one of them with --port, or change its path in section [Ports].";
-      return kExitUsage;
-    }
+  // A COM entry the user has given another device keeps it.
+  if (options.bSaveSettings && KeptAsPath(communication.Port) && !ComEntryForDevicePath(communication.Port)) {
+    error = "Settings not saved: COM1 ... COM8 all name other devices in the settings; give "
+            "one of them with --port, or change its path in section [Ports].";
+    return kExitUsage;
   }
   return 0;
 }
 
-int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int exitStatus,
-                     CTerminalFrontEnd& frontEnd) {
+int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int16_t downloadAddress,
+                     int exitStatus, CTerminalFrontEnd& frontEnd) {
   // A port that could not be opened is not kept as the default.
   if (!options.bSaveSettings || exitStatus == kExitPort || exitStatus == kExitUsage) return exitStatus;
   CSettingsStore& store = SettingsStore();
-  CPortChoice choice;
-  if (!options.strPort.empty() && ParsePortText(options.strPort, choice) && !choice.strPath.empty() &&
-      ComPortPath(communication.ComPort) != choice.strPath)
-    store.SetProfileString(kPortsSection, ComName(communication.ComPort), choice.strPath);
-  SetExitSettings(communication, CliLanguage().GetLanguage());
+  // The settings keep a COM entry: a device path becomes the path of one.
+  int comEntry = PortListIndexOfName(communication.Port);
+  if (KeptAsPath(communication.Port)) {
+    comEntry = ComEntryForDevicePath(communication.Port).value_or(0);
+    if (ComPortPath(comEntry) != communication.Port)
+      store.SetProfileString(kPortsSection, ComName(comEntry), communication.Port);
+  }
+  SetExitSettings(comEntry, communication, downloadAddress, CliLanguage().GetLanguage());
   if (store.Flush()) return exitStatus;
   frontEnd.WriteLine("Settings not saved:");
   frontEnd.WriteLine(FileErrorText(FileErrorStringId(store.LastFlushCause()), store.FilePath()));

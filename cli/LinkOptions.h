@@ -3,12 +3,16 @@
 // whether to keep them, the frame trace and the answer to questions.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include "cli/CoreNames.h"
 
 namespace CLI {
 class App;
 }
+namespace qt40::comm {
 class CCommunication;
+}
 
 namespace qt40::cli {
 
@@ -24,21 +28,19 @@ struct CLinkOptions {
 
 void AddLinkOptions(CLI::App& command, CLinkOptions& options);
 
-// What --port names: a channel port number and, for a device path, the path.
-struct CPortChoice {
-  int16_t nPort = 0;
-  std::string strPath;
-};
-// "COM1".."COM8" (any case), "SIM", or a device path (it contains a '/').
-bool ParsePortText(const std::string& text, CPortChoice& choice);
+// The port --port names, as the channel carries it: "COM1".."COM8" (any
+// case, given back as "COMn"), a name a port provider serves ("SIM",
+// "tcp://HOST:PORT", kept as given) or a device path (it contains a '/').
+// false for anything else.
+bool ParsePortText(const std::string& text, std::string& port);
 
-// The port number under which a device path is reached: the COM port that is
+// The COM entry under which --save-settings keeps a device path: the one
 // already mapped to it, else the first whose path the user has not set (one
-// given to another device is never taken over), else COM1 for this run only.
-int16_t PortForDevicePath(const std::string& path);
+// given to another device is never taken over); nullopt when there is none.
+std::optional<int> ComEntryForDevicePath(const std::string& path);
 // The port a command used, as its output names it: --port as given, else
-// "COM<n>" of the stored port the channel was set to.
-std::string UsedPortName(const std::string& portOption, const CCommunication& communication);
+// the stored port the channel was set to.
+std::string UsedPortName(const std::string& portOption, const comm::CCommunication& communication);
 // The device path of COM1..COM8 (port 0..7): section "Ports" of the settings
 // store, else /dev/ttyS<n>.
 std::string ComPortPath(int port);
@@ -49,8 +51,7 @@ std::string StoredComPortPath(int port);
 // DataBits follows the protocol. 0, or kExitUsage with the reason in error
 // (also when no port is given and none is stored, or --save-settings could
 // not keep the device path).
-int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
-                     int16_t downloadAddress, std::string& error);
+int ApplyLinkOptions(const CLinkOptions& options, comm::CCommunication& communication, std::string& error);
 
 class CTerminalFrontEnd;
 // With --save-settings, once the command has used the line: writes the
@@ -58,7 +59,8 @@ class CTerminalFrontEnd;
 // unless the port could not be opened (exitStatus kExitPort). Returns
 // exitStatus, or kExitFile after a failed write of an otherwise successful
 // command (the reason is told).
-int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communication, int exitStatus,
-                     CTerminalFrontEnd& frontEnd);
+// downloadAddress: the download's "transmit address and speed" choice.
+int SaveLinkSettings(const CLinkOptions& options, const comm::CCommunication& communication,
+                     int16_t downloadAddress, int exitStatus, CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "cli/JsonDocument.h"
+#include "cli/CoreNames.h"
 
+namespace qt40::project {
 class CMU50Project;
+}
 
 namespace qt40::cli {
 

@@ -18,26 +18,26 @@ namespace qt40::cli {
 namespace {
 
 // Standard input read whole into memory, then parsed as a file's bytes are.
-unsigned LoadProjectFromStdin(CMU50& mu50, int& projectValid) {
+unsigned LoadProjectFromStdin(CMU50Project& project, int& projectValid) {
   std::vector<uint8_t> bytes;
   const FileCause cause = ReadWholeStream(STDIN_FILENO, bytes, kReadLimitBytes, MayBeProjectFile);
   if (cause == FileCause::TooLarge || cause == FileCause::InvalidFile) return IDS_INVALID_FORMAT;
   if (cause != FileCause::None) return FileErrorStringId(cause);
-  return ReadProjectBytes(bytes, mu50, projectValid);
+  return ReadProjectBytes(bytes, project, projectValid);
 }
 
 }  // namespace
 
 std::string ShownProjectName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-int LoadProjectForCommand(const std::string& path, CMU50& mu50, CTerminalFrontEnd& frontEnd) {
+int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTerminalFrontEnd& frontEnd) {
   if (path == "-" && isatty(STDIN_FILENO) != 0) {
     frontEnd.WriteLine("A project is read from standard input (-) only through a pipe or a redirection, "
                        "not from a terminal.");
     return kExitUsage;
   }
   int projectValid = 0;
-  unsigned id = path == "-" ? LoadProjectFromStdin(mu50, projectValid) : LoadProjectFile(path, mu50, projectValid);
+  unsigned id = path == "-" ? LoadProjectFromStdin(project, projectValid) : LoadProjectFile(path, project, projectValid);
   if (id != 0) {
     frontEnd.WriteLine(FileErrorText(id, ShownProjectName(path)));
     return kExitFile;
@@ -49,14 +49,14 @@ int LoadProjectForCommand(const std::string& path, CMU50& mu50, CTerminalFrontEn
   return kExitOk;
 }
 
-int PrepareProjectTransfer(const CLinkOptions& link, bool transmitAddress, const std::string& path, CMU50& mu50,
+int PrepareProjectTransfer(const CLinkOptions& link, CCommunication& channel, const std::string& path, CMU50& mu50,
                            CTerminalFrontEnd& frontEnd) {
   std::string error;
-  if (int exit = ApplyLinkOptions(link, theCommunication, transmitAddress ? 1 : 0, error); exit != 0) {
+  if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);
     return exit;
   }
-  return LoadProjectForCommand(path, mu50, frontEnd);
+  return LoadProjectForCommand(path, mu50.m_fileProject, frontEnd);
 }
 
 }  // namespace qt40::cli

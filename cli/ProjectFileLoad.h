@@ -3,8 +3,15 @@
 // program when that fails.
 
 #include <string>
+#include "cli/CoreNames.h"
 
+namespace qt40::comm {
+class CCommunication;
+}
+namespace qt40::project {
 class CMU50;
+class CMU50Project;
+}
 
 namespace qt40::cli {
 
@@ -17,12 +24,11 @@ std::string ShownProjectName(const std::string& path);
 // 0, or kExitFile after the message: the file cannot be read, is not a
 // project file, or holds no project (0 bytes). "-" reads standard input
 // (kExitUsage when it is a terminal).
-int LoadProjectForCommand(const std::string& path, CMU50& mu50, CTerminalFrontEnd& frontEnd);
+int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTerminalFrontEnd& frontEnd);
 
-// The channel set by the link options (transmitAddress: the check box
-// "Transmit address and transm.speed"), then the project read: 0, or the
+// The channel set by the link options, then the project read: 0, or the
 // exit status after the message.
-int PrepareProjectTransfer(const CLinkOptions& link, bool transmitAddress, const std::string& path, CMU50& mu50,
+int PrepareProjectTransfer(const CLinkOptions& link, CCommunication& channel, const std::string& path, CMU50& mu50,
                            CTerminalFrontEnd& frontEnd);
 
 }  // namespace qt40::cli

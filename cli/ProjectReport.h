@@ -5,9 +5,14 @@
 #include <string>
 
 #include "cli/JsonDocument.h"
+#include "cli/CoreNames.h"
 
+namespace qt40::project {
 class CMU50Project;
+}
+namespace qt40::project {
 struct CInfoColumn;
+}
 
 namespace qt40::cli {
 

@@ -88,7 +88,6 @@ CTerminalFrontEnd::~CTerminalFrontEnd() { FinishProgress(); }
 int CTerminalFrontEnd::MessageBox(const std::string& text, unsigned style) {
   std::lock_guard lock(m_mutex);
   ClearLineLocked();
-  m_strLastMessage = text;
   std::string shown = text;
   while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
   m_err << shown << '\n';

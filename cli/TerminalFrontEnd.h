@@ -49,8 +49,6 @@ public:
   bool WrongPasswordGiven() const { return m_bWrongPassword; }
   // The login had no password to offer at all.
   bool PasswordMissing() const { return m_bPasswordMissing; }
-  // The text of the last message shown (empty before the first).
-  const std::string& LastMessage() const { return m_strLastMessage; }
 
   // Reads a line from standard input with echo off; false at end of input.
   static bool PromptPassword(std::ostream& err, std::string& password);
@@ -69,7 +67,6 @@ private:
   bool m_bPrompted = false;
   bool m_bWrongPassword = false;
   bool m_bPasswordMissing = false;
-  std::string m_strLastMessage;
 };
 
 }  // namespace qt40::cli

@@ -10,8 +10,11 @@
 #include <ostream>
 
 #include "cli/JsonDocument.h"
+#include "cli/CoreNames.h"
 
+namespace qt40::project {
 class CMU50Project;
+}
 
 namespace qt40::cli {
 

@@ -1,17 +1,23 @@
 #pragma once
 // What the channel needs of a protocol: open, close and one request. The
 // channel picks one backend per open (ISO 1745 or the Modbus mapping) and
-// hands it the settings it needs with each call, so no backend reads the
-// channel itself.
+// hands it the settings of the call; each backend keeps its own handle and
+// re-entrance guard.
 
 #include <cstdint>
+#include <string>
 
-// The channel's settings fields, as one call sees them.
+namespace qt40::comm {
+
+// The channel's settings, as one call sees them.
 struct CLinkSettings {
-  int16_t ComPort = 0;
+  // As the user named it: "COM1".."COM8" of the port map, "SIM", a device
+  // path or "tcp://HOST:PORT".
+  std::string Port;
+  int16_t Address = 0;
   int16_t Baudrate = 9600;
   uint16_t DataBits = 7;
-  uint16_t DriverFlag = 1;
+  uint16_t DriverFlag = 1;  // 0: the link never repeats anything (the password exchange)
   int16_t TimeOut = 2000;
 };
 
@@ -26,10 +32,15 @@ public:
   // characters: the answer text and its terminating zero.
   virtual int Request(const CLinkSettings& link, const char* request, char* answer, int bufferSize,
                       int16_t* answerLength, int blockIndex) = 0;
-  // Closes whatever the backend still holds; for the channel's destructor.
-  virtual void Release() = 0;
+  // Whether the backend holds an open port.
+  virtual bool IsOpen() const = 0;
+  // Whether a driver call of this backend is under way (the Modbus mapping's
+  // re-entrance guard; the ISO 1745 side has none).
+  virtual bool Busy() const { return false; }
 };
 
 // 16-bit settings travel to the drivers as 32-bit values without sign.
 inline uint32_t WidenSetting(int16_t value) { return static_cast<uint16_t>(value); }
 inline uint32_t WidenSetting(uint16_t value) { return value; }
+
+}  // namespace qt40::comm

@@ -4,6 +4,8 @@
 // MapModbusError. The values are those the device procedures and the user
 // see, so they never change.
 
+namespace qt40::comm {
+
 enum EChannelStatus : int {
   COMM_OK = 0,
   COMM_ERR_NOT_WRITABLE = -1,     // a write to a value no register table holds, no block text
@@ -18,3 +20,5 @@ enum EChannelStatus : int {
   COMM_ERR_LENGTH = -107,         // the answer does not fit the answer buffer, or answers another request
   COMM_ERR_READ_REFUSED = -108,   // the device refused a read
 };
+
+}  // namespace qt40::comm

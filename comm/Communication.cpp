@@ -11,6 +11,7 @@
 #include "platform/ResourceSource.h"
 #include "resources/QT40Ids.h"
 
+namespace qt40::comm {
 namespace {
 
 constexpr int kAnswerSize = 256;
@@ -22,35 +23,43 @@ constexpr size_t kFramingCharacters = 3;
 }  // namespace
 
 CCommunication::CCommunication()
-    : m_pIso1745(std::make_unique<CIso1745Backend>(IsoHandle)),
-      m_pModbus(std::make_unique<CModbusMapping>(ModbusHandle, Busy)) {}
+    : m_pIso1745(std::make_unique<CIso1745Backend>()), m_pModbus(std::make_unique<CModbusMapping>()) {}
 
 CCommunication::~CCommunication() {
-  m_pIso1745->Release();
-  m_pModbus->Release();
+  // What is still held is let go, the ISO 1745 port first.
+  m_pIso1745.reset();
+  m_pModbus.reset();
 }
 
-CLinkSettings CCommunication::LinkSettings() const {
-  return CLinkSettings{ComPort, Baudrate, DataBits, DriverFlag, TimeOut};
+CLinkSettings CCommunication::LinkSettings(uint16_t driverFlag) const {
+  return CLinkSettings{Port, Address, Baudrate, DataBits, driverFlag, TimeOut};
 }
+
+bool CCommunication::IsOpen() const { return m_pIso1745->IsOpen() || m_pModbus->IsOpen(); }
+
+bool CCommunication::Busy() const { return m_pIso1745->Busy() || m_pModbus->Busy(); }
 
 CChannelBackend& CCommunication::Backend() {
   if (!m_pBackend) m_pBackend = ComType != 0 ? m_pModbus.get() : m_pIso1745.get();
   return *m_pBackend;
 }
 
-int CCommunication::Open() {
+COutcome CCommunication::Open() { return OpenWithFlag(1); }
+
+COutcome CCommunication::OpenWithoutRepeats() { return OpenWithFlag(0); }
+
+COutcome CCommunication::OpenWithFlag(uint16_t driverFlag) {
   m_pBackend = nullptr;
-  return Backend().Open(LinkSettings());
+  return COutcome::OfChannel(Backend().Open(LinkSettings(driverFlag)));
 }
 
-int CCommunication::Close() {
+COutcome CCommunication::Close() {
   const int status = Backend().Close();
-  if (IsoHandle < 0 && ModbusHandle == 0) m_pBackend = nullptr;
-  return status;
+  if (!IsOpen()) m_pBackend = nullptr;
+  return COutcome::OfChannel(status);
 }
 
-int CCommunication::Request(const char* command, std::string& answer, int blockIndex) {
+COutcome CCommunication::Request(const char* command, std::string& answer, int blockIndex) {
   // "MU", the address in at least two digits, the command: formatted into
   // strings whose room stays from one request to the next.
   m_strSent.assign("MU");
@@ -81,7 +90,7 @@ int CCommunication::Request(const char* command, std::string& answer, int blockI
     answer.clear();
   LastRequest.assign(m_strSent, 2);
   LastAnswer = answer;
-  return status;
+  return COutcome::OfChannel(status);
 }
 
 void CCommunication::GetErrorText(std::string& text, int status) const {
@@ -112,3 +121,5 @@ void CCommunication::ShowError(int status) const {
   GetErrorText(text, status);
   qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
 }
+
+}  // namespace qt40::comm

@@ -1,6 +1,8 @@
 #pragma once
-// The channel: the program's only path to the device, over the ISO 1745
-// driver or, through the Modbus mapping, the Modbus driver.
+// The channel: a front end's path to the devices of one line, over the ISO
+// 1745 driver or, through the Modbus mapping, the Modbus driver. Each front
+// end owns its channels (the desktop program one, qt40 one per command and
+// per line); a procedure gets the channel it talks over when it is made.
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include "comm/ChannelBackend.h"
 #include "comm/ChannelStatus.h"
 #include "comm/LineSilence.h"
+#include "comm/Outcome.h"
+
+namespace qt40::comm {
 
 class CCommunication {
 public:
@@ -18,15 +23,13 @@ public:
   CCommunication(const CCommunication&) = delete;
   CCommunication& operator=(const CCommunication&) = delete;
 
-  // Settings fields, written directly by start-up, the parameters dialog and
-  // the procedures.
-  int16_t ComPort = 0;
+  // Settings, written by the front end (start-up, the parameters dialog, the
+  // options of a command) before a procedure runs.
+  std::string Port = "COM1";  // as the user named it (CLinkSettings::Port)
   int16_t Address = 0;
   int16_t Baudrate = 9600;
   uint16_t DataBits = 7;
-  uint16_t DriverFlag = 1;
   int16_t TimeOut = 2000;
-  int16_t DownloadAddress = 0;
   int16_t ComType = 0;  // 0 = ISO 1745, 1 = Modbus
   // Milliseconds of silence kept on the line between the last byte of one
   // exchange (its answer, or its request when the device stayed silent for
@@ -37,22 +40,28 @@ public:
 
   std::string LastRequest;
   std::string LastAnswer;
-  int16_t IsoHandle = -1;
-  uint32_t ModbusHandle = 0;
-  int32_t Busy = 0;
 
-  int Open();
-  int Close();
+  COutcome Open();
+  // The open before a password exchange: the link repeats nothing, so a
+  // password never reaches the device twice.
+  COutcome OpenWithoutRepeats();
+  COutcome Close();
   // command: without the "MU" prefix and the address. blockIndex: the
   // position of the addressed function block for the Modbus mapping, -1 for none.
-  int Request(const char* command, std::string& answer, int blockIndex);
+  COutcome Request(const char* command, std::string& answer, int blockIndex);
   void GetErrorText(std::string& text, int status) const;
   void ShowError(int status) const;
+  void ShowError(const COutcome& outcome) const { ShowError(outcome.Status()); }
 
-  // The settings fields a backend needs for one call.
-  CLinkSettings LinkSettings() const;
+  // Whether the backend in use holds an open port.
+  bool IsOpen() const;
+  // Whether a Modbus driver call is under way.
+  bool Busy() const;
+  // The settings a backend gets for one call.
+  CLinkSettings LinkSettings(uint16_t driverFlag = 1) const;
 
 private:
+  COutcome OpenWithFlag(uint16_t driverFlag);
   // The backend Open chose; without an Open, the one ComType names. Forgotten
   // once Close has let go of the port, so the next command chooses afresh.
   CChannelBackend& Backend();
@@ -64,5 +73,4 @@ private:
   CLineSilence m_xSilence;  // for RequestGap
 };
 
-// The one channel of the program.
-extern CCommunication theCommunication;
+}  // namespace qt40::comm

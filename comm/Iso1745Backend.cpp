@@ -5,20 +5,28 @@
 #include "platform/FrontEnd.h"
 #include "resources/QT40Ids.h"
 
+namespace qt40::comm {
+
+CIso1745Backend::~CIso1745Backend() {
+  if (m_nHandle >= 0) IsoClose(WidenSetting(m_nHandle));
+}
+
 int CIso1745Backend::Open(const CLinkSettings& link) {
-  if (IsoOpen(WidenSetting(link.ComPort), WidenSetting(link.Baudrate), WidenSetting(link.DataBits),
-              WidenSetting(link.DriverFlag), WidenSetting(link.TimeOut), &m_nHandle) != 0)
+  const char* port = link.Port.c_str();
+  if (IsoOpenNamed(port, WidenSetting(link.Baudrate), WidenSetting(link.DataBits), WidenSetting(link.DriverFlag),
+                   WidenSetting(link.TimeOut), &m_nHandle) != 0)
     return COMM_ERR_PORT;
-  if (IsoPortQuery(WidenSetting(link.ComPort)) != 0) return COMM_OK;
+  if (IsoPortQueryNamed(port) != 0) return COMM_OK;
   if (link.Baudrate == 9600) return COMM_OK;
 
   // The port does not run at the chosen speed: try again at 9600 bit/s.
   IsoClose(WidenSetting(m_nHandle));
   m_nHandle = -1;
-  const int16_t status = IsoOpen(WidenSetting(link.ComPort), 9600, WidenSetting(link.DataBits),
-                                 WidenSetting(link.DriverFlag), WidenSetting(link.TimeOut), &m_nHandle);
+  const int16_t status = IsoOpenNamed(port, 9600, WidenSetting(link.DataBits), WidenSetting(link.DriverFlag),
+                                      WidenSetting(link.TimeOut), &m_nHandle);
   if (status != 0) {
-    qt40::MessageBoxId(IDS_PORT_NOT_AVAILABLE, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+    m_nHandle = -1;
+    MessageBoxId(IDS_PORT_NOT_AVAILABLE, MB_OK | MB_ICONEXCLAMATION);
     return status;
   }
   return COMM_OK;
@@ -39,6 +47,4 @@ int CIso1745Backend::Request(const CLinkSettings&, const char* request, char* an
   return status == ISO_ERR_IO ? static_cast<int>(COMM_ERR_NO_CONNECTION) : status;
 }
 
-void CIso1745Backend::Release() {
-  if (m_nHandle >= 0) IsoClose(WidenSetting(m_nHandle));
-}
+}  // namespace qt40::comm

@@ -5,17 +5,23 @@
 
 #include "comm/ChannelBackend.h"
 
+namespace qt40::comm {
+
 class CIso1745Backend final : public CChannelBackend {
 public:
-  // handle: the channel's IsoHandle, kept up to date here.
-  explicit CIso1745Backend(int16_t& handle) : m_nHandle(handle) {}
+  CIso1745Backend() = default;
+  ~CIso1745Backend() override;
+  CIso1745Backend(const CIso1745Backend&) = delete;
+  CIso1745Backend& operator=(const CIso1745Backend&) = delete;
 
   int Open(const CLinkSettings& link) override;
   int Close() override;
   int Request(const CLinkSettings& link, const char* request, char* answer, int bufferSize,
               int16_t* answerLength, int blockIndex) override;
-  void Release() override;
+  bool IsOpen() const override { return m_nHandle >= 0; }
 
 private:
-  int16_t& m_nHandle;
+  int16_t m_nHandle = -1;  // the driver's handle; -1 when none is held
 };
+
+}  // namespace qt40::comm

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstddef>
 
+namespace qt40::comm {
+
 class CLineSilence {
 public:
   using Clock = std::chrono::steady_clock;
@@ -40,3 +42,5 @@ inline CLineSilence::Clock::duration CharacterTime(size_t characters, int dataBi
   return std::chrono::duration_cast<CLineSilence::Clock::duration>(
       std::chrono::microseconds(bits * 1000000 / baud));
 }
+
+}  // namespace qt40::comm

@@ -9,6 +9,7 @@
 #include "comm/ChannelStatus.h"
 #include "drivers/fldcom/fldcom.h"
 
+namespace qt40::comm {
 namespace {
 
 constexpr int kMaxBlockText = 255;  // a block text must stay below this length
@@ -116,25 +117,23 @@ bool IsBlockText(int code) { return code >= 0xB1 && code <= 0xB4; }
 
 }  // namespace
 
-// One request taken apart: the slave from the address digits, the command
+// One request taken apart: the slave (the device address), the command
 // after them and what the register tables make of it.
 struct CModbusMapping::CParsedRequest {
-  uint32_t slave = 0;
+  uint32_t slave = 0;  // the device address
   const char* command = nullptr;
   int reg = 0;  // the device register, 0 for none
   int code = -1, block = 0, index = 0;
   int blockIndex = -1;
 };
 
+CModbusMapping::~CModbusMapping() {
+  if (m_nHandle != 0) FcClosePort(m_nHandle);
+}
+
 int CModbusMapping::Open(const CLinkSettings& link) {
-  uint16_t port = static_cast<uint16_t>(link.ComPort);
-  uint16_t flag = link.DriverFlag;
-  if (link.ComPort == 9) {
-    port = 18;
-    flag = 1;
-  }
-  m_nHandle = FcOpenPort(port, static_cast<uint16_t>(link.Baudrate), 2, link.DataBits, 1, flag,
-                         static_cast<int32_t>(link.TimeOut));
+  m_nHandle = FcOpenNamedPort(link.Port.c_str(), static_cast<uint16_t>(link.Baudrate), 2, link.DataBits, 1,
+                              link.DriverFlag, static_cast<int32_t>(link.TimeOut));
   return m_nHandle == 0 ? COMM_ERR_PORT : COMM_OK;
 }
 
@@ -144,10 +143,6 @@ int CModbusMapping::Close() {
   if (status != 0) return MapModbusError(status, EModbusDirection::Write);
   m_nHandle = 0;
   return COMM_OK;
-}
-
-void CModbusMapping::Release() {
-  if (m_nHandle != 0) FcClosePort(m_nHandle);
 }
 
 int MapModbusError(uint16_t driverStatus, EModbusDirection direction) {
@@ -184,14 +179,14 @@ int CModbusMapping::TransferBlock(uint32_t slave, const char* command, uint8_t* 
 
 int CModbusMapping::Request(const CLinkSettings& link, const char* request, char* answer, int bufferSize,
                             int16_t* answerLength, int blockIndex) {
-  if (m_nHandle == 0) Open(link);
   if (m_nBusy != 0) return COMM_ERR_BUSY;
+  if (m_nHandle == 0) {
+    if (const int status = Open(link); status != COMM_OK) return status;
+  }
   if (!request || std::strlen(request) < 4) return COMM_ERR_BAD_REQUEST;
 
   CParsedRequest parsed;
-  if (std::isdigit(static_cast<unsigned char>(request[2])) &&
-      std::isdigit(static_cast<unsigned char>(request[3])))
-    parsed.slave = static_cast<uint32_t>((request[2] - '0') * 10 + (request[3] - '0'));
+  parsed.slave = WidenSetting(link.Address);
   parsed.command = request + 4;
   parsed.blockIndex = blockIndex;
   parsed.reg = FindDeviceRegister(parsed.command, parsed.code, parsed.block, parsed.index);
@@ -302,3 +297,5 @@ std::string ModbusReadBackText(const std::string& text) {
   }
   return text;
 }
+
+}  // namespace qt40::comm

@@ -9,21 +9,26 @@
 #include "comm/ChannelBackend.h"
 #include "protocol/ModbusTables.h"
 
+namespace qt40::comm {
+
 enum class EModbusDirection { Read, Write };
 
 class CModbusMapping final : public CChannelBackend {
 public:
-  // handle and busy: the channel's ModbusHandle and Busy, kept up to date here.
-  CModbusMapping(uint32_t& handle, int32_t& busy) : m_nHandle(handle), m_nBusy(busy) {}
+  CModbusMapping() = default;
+  ~CModbusMapping() override;
+  CModbusMapping(const CModbusMapping&) = delete;
+  CModbusMapping& operator=(const CModbusMapping&) = delete;
 
-  // Opens the Modbus port (port 9 becomes the simulated device's port 18
-  // with flag 1); 0 or COMM_ERR_PORT.
+  // Opens the Modbus port; 0 or COMM_ERR_PORT.
   int Open(const CLinkSettings& link) override;
   int Close() override;
-  // Opens the port first when none is held; uses Busy as the re-entrance guard.
+  // Opens the port first when none is held (COMM_ERR_PORT when that fails);
+  // a request that arrives while a driver call runs is turned away.
   int Request(const CLinkSettings& link, const char* request, char* answer, int bufferSize,
               int16_t* answerLength, int blockIndex) override;
-  void Release() override;
+  bool IsOpen() const override { return m_nHandle != 0; }
+  bool Busy() const override { return m_nBusy != 0; }
 
 private:
   struct CParsedRequest;
@@ -32,8 +37,8 @@ private:
   int TransferBlock(uint32_t slave, const char* command, uint8_t* area, uint8_t& words,
                     uint16_t& driverStatus);
 
-  uint32_t& m_nHandle;
-  int32_t& m_nBusy;
+  uint32_t m_nHandle = 0;  // the driver's handle; 0 when none is held
+  int32_t m_nBusy = 0;     // nonzero while a driver call runs
 };
 
 // A nonzero driver status as a status of the channel.
@@ -44,3 +49,5 @@ int MapModbusError(uint16_t driverStatus, EModbusDirection direction);
 // parameter an IEEE single that the read spells with three decimals; block
 // texts travel unchanged. A text the mapping cannot write is returned as it is.
 std::string ModbusReadBackText(const std::string& text);
+
+}  // namespace qt40::comm

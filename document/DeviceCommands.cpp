@@ -4,7 +4,8 @@
 
 #include <wx/utils.h>
 
-#include "comm/gui/OptionCom.h"
+#include "document/ChannelHost.h"
+#include "document/OptionCom.h"
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
@@ -12,11 +13,16 @@
 #include "project/UploadCommand.h"
 #include "resources/QT40Ids.h"
 
+using qt40::project::CDownloadCommand;
+using qt40::project::COutcome;
+using qt40::project::CUploadCommand;
+
 namespace {
 
-// Asks for the parameters; true when the user pressed OK.
+// Asks for the parameters of the application's channel; true when the user pressed OK.
 bool AskParameters(wxWindow* parent, unsigned titleId, uint16_t iconId, int showDownloadAddress) {
-  COptionCom dialog(parent);
+  CChannelHost& host = TheChannelHost();
+  COptionCom dialog(parent, host.Channel(), host.DownloadAddress());
   dialog.Title = qt40::LoadResString(titleId);
   dialog.IconId = iconId;
   dialog.ShowDownloadAddress = showDownloadAddress;
@@ -38,7 +44,7 @@ protected:
     m_doc.m_bDeviceInfoValid = 1;
     m_doc.RefreshViews();
   }
-  int RunUpload() override {
+  COutcome RunUpload() override {
     wxBusyCursor wait;
     return CUploadCommand::RunUpload();
   }
@@ -59,13 +65,13 @@ public:
   explicit CDownloadSteps(CQT40Doc& doc) : CDownloadCommand(doc.m_MU50), m_doc(doc) {}
 
 protected:
-  void OnIdentityRead(int) override {
+  void OnIdentityRead(const COutcome&) override {
     m_doc.m_bDeviceInfoValid = 1;
     m_doc.RefreshViews();
   }
-  int RunDownload() override {
+  COutcome RunDownload(bool transmitAddress) override {
     wxBusyCursor wait;
-    return CDownloadCommand::RunDownload();
+    return CDownloadCommand::RunDownload(transmitAddress);
   }
   void OnIdentityReread() override { m_doc.m_bDeviceInfoValid = 1; }
 
@@ -76,7 +82,7 @@ private:
 void CQT40Doc::OnProjectDownload() {
   if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    CDownloadSteps(*this).Run();
+    CDownloadSteps(*this).Run(TheChannelHost().DownloadAddress() != 0);
   }
   RefreshViews();
   StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
@@ -94,12 +100,12 @@ void CQT40Doc::OnProjectUpload() {
 void CQT40Doc::OnDeviceInfo() {
   if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    int status = PROC_OK;
+    COutcome outcome;
     {
       wxBusyCursor wait;
-      status = m_MU50.ReadInfo();
+      outcome = m_MU50.ReadInfo();
     }
-    m_bDeviceInfoValid = status == PROC_OK ? 1 : 0;
+    m_bDeviceInfoValid = outcome.Ok() ? 1 : 0;
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
   StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);

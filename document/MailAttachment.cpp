@@ -54,7 +54,7 @@ std::string CMailAttachment::AttachmentName(const std::string& pathName,
 }
 
 unsigned CMailAttachment::Prepare(const std::string& pathName, const std::string& title,
-                                  bool modified, CMU50& mu50) {
+                                  bool modified, qt40::project::CMU50Project& project) {
   Remove();
   std::error_code ec;
   if (!pathName.empty() && !modified && fs::is_regular_file(pathName, ec)) {
@@ -74,7 +74,7 @@ unsigned CMailAttachment::Prepare(const std::string& pathName, const std::string
   m_strPath = (fs::path(folder) / AttachmentName(pathName, title)).string();
 
   int projectValid = 1;  // the copy must not touch the document's flag
-  return SaveProjectFile(m_strPath, mu50, projectValid);
+  return qt40::project::SaveProjectFile(m_strPath, project, projectValid);
 }
 
 void CMailAttachment::Remove() {

@@ -8,7 +8,9 @@
 
 #include <string>
 
-class CMU50;
+namespace qt40::project {
+class CMU50Project;
+}
 
 class CMailAttachment {
 public:
@@ -25,7 +27,7 @@ public:
   // Chooses or writes the file. 0, or the string id of the failure as
   // SaveProjectFile gives it (%1 = Path()). The document is not changed.
   unsigned Prepare(const std::string& pathName, const std::string& title, bool modified,
-                   CMU50& mu50);
+                   qt40::project::CMU50Project& project);
 
   // The mail program has the copy now: it outlives this object.
   void Keep() { m_strTempDir.clear(); }

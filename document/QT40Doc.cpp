@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include "app/ui/CommandIds.h"
+#include "document/ChannelHost.h"
 #include "document/MailAttachment.h"
 #include "document/MailLauncher.h"
 #include "document/QT40View.h"
@@ -20,6 +21,11 @@
 #include "platform/ResourceSource.h"
 #include "platform/SafeFile.h"
 #include "project/ProjectFileIo.h"
+
+using qt40::project::LoadProjectFile;
+using qt40::project::ReadProjectBytes;
+using qt40::project::ReadProjectFileBytes;
+using qt40::project::SaveProjectFile;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQT40Doc, wxDocument);
 
@@ -94,7 +100,7 @@ void ListenForMailOutcome() {
 
 }  // namespace
 
-CQT40Doc::CQT40Doc() {
+CQT40Doc::CQT40Doc() : m_MU50(TheChannelHost().Channel()) {
   using qt40::ui::WxCommandId;
   // A key reaches a command whether or not its menu entry is enabled; what
   // needs a project does nothing without one.
@@ -195,7 +201,7 @@ bool CQT40Doc::OpenFile(const wxString& path) {
     return false;
   }
   Modify(true);
-  const unsigned failure = ReadProjectBytes(bytes, m_MU50, m_bProjectValid);
+  const unsigned failure = ReadProjectBytes(bytes, m_MU50.m_fileProject, m_bProjectValid);
   if (failure != 0) {
     ReportFileFailure(failure, file);
     // Half a project must not pass for one: the document starts afresh.
@@ -210,7 +216,7 @@ bool CQT40Doc::OpenFile(const wxString& path) {
 
 bool CQT40Doc::DoOpenDocument(const wxString& file) {
   const std::string path = file.utf8_string();
-  const unsigned failure = LoadProjectFile(path, m_MU50, m_bProjectValid);
+  const unsigned failure = LoadProjectFile(path, m_MU50.m_fileProject, m_bProjectValid);
   if (failure == 0) return true;
   m_MU50.ClearFileProject();
   m_bProjectValid = 0;
@@ -224,7 +230,7 @@ bool CQT40Doc::DoSaveDocument(const wxString& file) {
     ReportFileFailure(qt40::FileErrorStringId(qt40::FileCause::AccessDenied), path);
     return false;
   }
-  const unsigned failure = SaveProjectFile(path, m_MU50, m_bProjectValid);
+  const unsigned failure = SaveProjectFile(path, m_MU50.m_fileProject, m_bProjectValid);
   if (failure == 0) return true;
   ReportFileFailure(failure, path);
   return false;
@@ -257,7 +263,7 @@ bool CQT40Doc::WriteTo(const wxString& path, bool addToRecent) {
 void CQT40Doc::SendMail() {
   CMailAttachment attachment;
   if (const unsigned failure =
-          attachment.Prepare(PathName(), GetTitle().utf8_string(), IsModified(), m_MU50);
+          attachment.Prepare(PathName(), GetTitle().utf8_string(), IsModified(), m_MU50.m_fileProject);
       failure != 0) {
     ReportFileFailure(failure, attachment.Path());
     return;

@@ -15,12 +15,14 @@
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 
+using qt40::project::CMU50;
+
 class CQT40Doc : public wxDocument {
 public:
   CQT40Doc();
   ~CQT40Doc() override;
 
-  CMU50 m_MU50;
+  CMU50 m_MU50;  // talks over the application's channel
   int m_bDeviceInfoValid = 0;  // the device project holds a read identity
   int m_bProjectValid = 0;     // the file project holds a project
 

@@ -10,6 +10,8 @@
 #include "project/InfoFormat.h"
 #include "resources/QT40Ids.h"
 
+using qt40::project::CInfoColumn;
+
 wxIMPLEMENT_DYNAMIC_CLASS(CQT40View, wxView);
 
 CQT40View::~CQT40View() {

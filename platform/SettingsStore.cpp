@@ -1,8 +1,5 @@
 #include "platform/SettingsStore.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -17,19 +14,8 @@
 #include "platform/SafeFile.h"
 
 namespace qt40 {
-namespace {
 
-std::string ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // A relative value is invalid and ignored.
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (!home || !home[0]) {
-    const passwd* pw = ::getpwuid(::getuid());
-    home = pw ? pw->pw_dir : "/tmp";
-  }
-  return std::string(home) + "/.config";
-}
+namespace {
 
 wxString Key(const std::string& section, const std::string& entry) {
   return wxString::FromUTF8("/" + section + "/" + entry);
@@ -63,7 +49,7 @@ void CSettingsStore::SetRegistryKey(const std::string& company) {
 std::string CSettingsStore::FilePath() const {
   std::string app = BaseNameWithoutExtension(ProgramFilePath());
   if (app.empty()) app = "QT40";
-  std::string path = ConfigHome() + "/";
+  std::string path = ConfigFolder() + "/";
   if (!m_strCompany.empty()) path += m_strCompany + "/";
   return path + app + ".ini";
 }
@@ -76,15 +62,7 @@ void CSettingsStore::Reset() {
 wxFileConfig& CSettingsStore::Loaded() {
   std::string path = FilePath();
   if (m_pConfig && path == m_strLoadedPath) return *m_pConfig;
-
-  std::vector<uint8_t> bytes;
-  ReadWholeFile(path, bytes);  // a missing or unreadable file is an empty store
-  // A damaged file is read as far as it makes sense; its complaints are not
-  // the user's business.
-  wxLogNull quiet;
-  wxMemoryInputStream input(bytes.data(), bytes.size());
-  m_pConfig = std::make_unique<wxFileConfig>(input, wxConvAuto());
-  m_pConfig->SetExpandEnvVars(false);
+  m_pConfig = ReadSettingsFile(path);
   m_strLoadedPath = path;
   return *m_pConfig;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The per-user settings store: one INI file per program,
-// $XDG_CONFIG_HOME/<company key>/<program base name>.ini (~/.config when the
-// variable is unset), read when first used.
+// ConfigFolder()/<company key>/<program base name>.ini, read when first used.
 //
 // Every Write* call reaches the disk at once, through a temporary file that is
 // renamed over the INI, so a crash leaves either the old or the new file. A
@@ -9,12 +8,15 @@
 // replaced by the next write.
 //
 // The program uses one store, reached with SettingsStore(). Only the
-// user-interface thread uses it.
+// user-interface thread uses it. Every write of a settings file goes through
+// a store; readers elsewhere (the port map, on any thread) read the file as
+// it is on disk with ReadSettingsFileValue.
 
 #include <memory>
 #include <string>
 
 #include "platform/SafeFile.h"
+#include "platform/SettingsFile.h"
 
 class wxConfigBase;
 class wxFileConfig;

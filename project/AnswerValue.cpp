@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace qt40::project {
+
 namespace {
 
 // A small scanner with the matching rules of the formats the device texts
@@ -119,3 +121,5 @@ int GetSlotNumber(const std::string& text) {
   if (ec != std::errc() || end == first) return 0;
   return negative ? -value : value;
 }
+
+}  // namespace qt40::project

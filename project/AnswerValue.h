@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace qt40::project {
+
 // The decimal integer right after the first occurrence of code + "=" in the
 // answer (leading blanks skipped, optional sign); 0 when there is none.
 int GetAnswerValue(const std::string& answer, const std::string& code);
@@ -19,3 +21,5 @@ bool IsEmptyRecord(const std::string& answer);
 void SetRequestAddress(std::string& answer, const std::string& request);
 // The integer right after the first "," (0 when none).
 int GetSlotNumber(const std::string& text);
+
+}  // namespace qt40::project

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace qt40::project {
+
 CArchive::CArchive() : m_bLoading(false) {}
 
 CArchive::CArchive(std::span<const uint8_t> bytes) : m_bLoading(true), m_input(bytes) {}
@@ -138,3 +140,5 @@ std::vector<uint8_t> CArchive::ReadByteArray() {
   m_nPos += count;
   return bytes;
 }
+
+}  // namespace qt40::project

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qt40::project {
+
 class CArchiveException {
 public:
   enum Cause { none = 0, generic = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
@@ -66,3 +68,5 @@ private:
   std::span<const uint8_t> m_input;
   size_t m_nPos = 0;
 };
+
+}  // namespace qt40::project

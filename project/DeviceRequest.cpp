@@ -2,7 +2,9 @@
 
 #include "comm/Communication.h"
 
-namespace project_detail {
+namespace qt40::project::detail {
+
+using comm::COMM_ERR_LENGTH;
 
 std::string PadPassword(const std::string& password) {
   std::string padded = password;
@@ -20,33 +22,31 @@ std::string StoredPassword(const std::string& password) {
   return text;
 }
 
-int SendShown(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
-  const int status = channel.Request(request.c_str(), answer, blockIndex);
-  channel.ShowError(status);
-  return status;
+COutcome SendShown(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
+  const COutcome outcome = channel.Request(request.c_str(), answer, blockIndex);
+  channel.ShowError(outcome);
+  return outcome;
 }
 
-int SendStored(CCommunication& channel, const std::string& request, std::string& answer) {
-  int status = channel.Request(request.c_str(), answer, -1);
-  if (status == COMM_OK && !answer.empty() &&
+COutcome SendStored(CCommunication& channel, const std::string& request, std::string& answer) {
+  COutcome outcome = channel.Request(request.c_str(), answer, -1);
+  if (outcome.Ok() && !answer.empty() &&
       (answer.size() <= request.size() || answer.compare(0, request.size(), request) != 0 ||
        answer[request.size()] != '=')) {
-    status = COMM_ERR_LENGTH;
+    outcome = COutcome::OfChannel(COMM_ERR_LENGTH);
     answer.clear();
   }
-  channel.ShowError(status);
-  return status;
+  channel.ShowError(outcome);
+  return outcome;
 }
 
-int SendQuiet(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
+COutcome SendQuiet(CCommunication& channel, const std::string& request, std::string& answer, int blockIndex) {
   return channel.Request(request.c_str(), answer, blockIndex);
 }
 
 void ReopenForPassword(CCommunication& channel) {
   channel.Close();
-  channel.DriverFlag = 0;
-  channel.Open();
-  channel.DriverFlag = 1;
+  channel.OpenWithoutRepeats();
 }
 
 void Reopen(CCommunication& channel) {
@@ -54,4 +54,17 @@ void Reopen(CCommunication& channel) {
   channel.Open();
 }
 
-}  // namespace project_detail
+CChannelScope::CChannelScope(CCommunication& channel, EOnFailure onFailure)
+    : m_rChannel(channel), m_xOpened(channel.Open()), m_bHeld(m_xOpened.Ok()) {
+  if (onFailure == EOnFailure::Show) m_rChannel.ShowError(m_xOpened);
+}
+
+CChannelScope::~CChannelScope() { Close(); }
+
+void CChannelScope::Close() {
+  if (!m_bHeld) return;
+  m_bHeld = false;
+  m_rChannel.Close();
+}
+
+}  // namespace qt40::project::detail

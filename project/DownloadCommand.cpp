@@ -4,24 +4,28 @@
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 
-int CDownloadCommand::Run() {
-  int status = m_mu50.ReadInfo();
-  OnIdentityRead(status);
-  if (status != PROC_OK) return status;
-  status = RunDownload();
+namespace qt40::project {
+
+COutcome CDownloadCommand::Run(bool transmitAddress) {
+  COutcome outcome = m_mu50.ReadInfo();
+  OnIdentityRead(outcome);
+  if (!outcome.Ok()) return outcome;
+  outcome = RunDownload(transmitAddress);
   // The device's identity after the download; its own failure is told by
   // the read and changes nothing of the outcome.
   m_mu50.ReadInfo();
   OnIdentityReread();
-  if (status != PROC_OK) return status;
+  if (!outcome.Ok()) return outcome;
   StatusSetPaneText(qt40::kMessagePane, " ");
   StatusSetPaneText(qt40::kProgressPane, " ");
   ShowSuccess(IDS_DOWNLOAD_OK);
-  return PROC_OK;
+  return {};
 }
 
-int CDownloadCommand::RunDownload() { return m_mu50.Download(); }
+COutcome CDownloadCommand::RunDownload(bool transmitAddress) { return m_mu50.Download(transmitAddress); }
 
 void CDownloadCommand::ShowSuccess(unsigned stringId) {
   qt40::MessageBoxId(stringId, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
 }
+
+}  // namespace qt40::project

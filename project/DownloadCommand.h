@@ -6,6 +6,10 @@
 // end adds its own steps (views, wait cursor, exit statuses) through the
 // hooks.
 
+#include "project/ProcedureStatus.h"
+
+namespace qt40::project {
+
 class CMU50;
 
 class CDownloadCommand {
@@ -13,16 +17,17 @@ public:
   explicit CDownloadCommand(CMU50& mu50) : m_mu50(mu50) {}
   virtual ~CDownloadCommand() = default;
 
-  // PROC_OK, or the status of the identity read or the download that failed
+  // Success, or the outcome of the identity read or the download that failed
   // (each has shown its own messages; the status bar is left as it ended).
-  int Run();
+  // transmitAddress: the download writes the device's address and speed too.
+  COutcome Run(bool transmitAddress);
 
 protected:
   // The first identity read ended with status; the download follows only
   // when it succeeded.
-  virtual void OnIdentityRead(int /*status*/) {}
+  virtual void OnIdentityRead(const COutcome& /*outcome*/) {}
   // Runs the download itself.
-  virtual int RunDownload();
+  virtual COutcome RunDownload(bool transmitAddress);
   // The identity was read again after the download, whatever its outcome.
   virtual void OnIdentityReread() {}
   // Shows the success message of the given string id.
@@ -30,3 +35,5 @@ protected:
 
   CMU50& m_mu50;
 };
+
+}  // namespace qt40::project

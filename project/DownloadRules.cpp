@@ -1,5 +1,7 @@
 #include "project/DownloadRules.h"
 
+namespace qt40::project {
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -14,3 +16,5 @@ bool IsHeldBackText(const std::string& text, int opVersion, int hwVariant, bool 
   if (StartsWith(text, "76") || StartsWith(text, "77") || StartsWith(text, "78")) return oldDevice;
   return false;
 }
+
+}  // namespace qt40::project

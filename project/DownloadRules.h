@@ -6,7 +6,11 @@
 
 #include <string>
 
+namespace qt40::project {
+
 // Whether a text of the system list is held back from a device of that
 // operating version and hardware variant; transmitAddress: the check box
-// "Transmit address and transm.speed" (the channel's DownloadAddress).
+// "Transmit address and transm.speed".
 bool IsHeldBackText(const std::string& text, int opVersion, int hwVariant, bool transmitAddress);
+
+}  // namespace qt40::project

@@ -6,6 +6,8 @@
 #include "project/MU50Project.h"
 #include "resources/QT40Ids.h"
 
+namespace qt40::project {
+
 namespace {
 
 enum class Generation { oldest, middle, newest };
@@ -77,3 +79,5 @@ CInfoColumn FormatInfoColumn(const CMU50Project& project, bool present, bool fil
   column.password = qt40::LoadResString(passwordId);
   return column;
 }
+
+}  // namespace qt40::project

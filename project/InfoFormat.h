@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qt40::project {
+
 class CMU50Project;
 
 struct CInfoColumn {
@@ -22,3 +24,5 @@ CInfoColumn FormatInfoColumn(const CMU50Project& project, bool present, bool fil
 std::string FormatOpVersion(int v);
 std::string FormatHwCode(int v, int h, int a);
 std::string FormatSwCode(int v, int n, int s);
+
+}  // namespace qt40::project

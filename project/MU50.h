@@ -1,16 +1,25 @@
 #pragma once
 // The device record of the document: the project of the file and the project
 // last read from the device, with the procedures that talk to the device over
-// its channel.
+// the channel it was made with.
 
 #include "project/MU50Project.h"
 #include "project/ProcedureStatus.h"
 
-class CArchive;
+namespace qt40::comm {
 class CCommunication;
+}
+
+namespace qt40::project {
+
+class CArchive;
 
 class CMU50 {
 public:
+  explicit CMU50(comm::CCommunication& channel) : m_rChannel(channel) {}
+  CMU50(const CMU50&) = delete;
+  CMU50& operator=(const CMU50&) = delete;
+
   CMU50Project m_fileProject;
   CMU50Project m_deviceProject;
 
@@ -18,31 +27,38 @@ public:
   void Serialize(CArchive& ar);
   void ClearFileProject() { m_fileProject.Clear(); }
 
-  // Identity of the device into m_deviceProject. PROC_OK or the failing
-  // channel status.
-  int ReadInfo();
+  // Identity of the device into m_deviceProject: success or the failing
+  // channel outcome.
+  COutcome ReadInfo();
   // The request sequence of ReadInfo on an open channel.
-  int ReadIdentity();
-  // Whole engineering of the device into m_deviceProject. PROC_OK,
-  // PROC_LOGIN_CANCELLED, PROC_PASSWORDS_BLOCKED or a channel status.
-  int Upload();
-  // m_fileProject into the device. PROC_OK, PROC_REFUSED or a channel status.
-  int Download();
+  COutcome ReadIdentity();
+  // Whole engineering of the device into m_deviceProject: success, the
+  // login's end (cancelled, wrong password, blocked) or a channel outcome.
+  COutcome Upload();
+  // m_fileProject into the device: success, incompatible, refused (the
+  // password rule) or a channel outcome. transmitAddress: the device's
+  // address and speed are written too.
+  COutcome Download(bool transmitAddress);
   // Whether the file project fits the device, by the current resource
   // module's "OpVerCmp" table.
   bool IsCompatible() const;
 
-  // The channel the procedures talk over: the program's one, unless a caller
-  // that serves several lines at once gives each line its own.
-  void SetChannel(CCommunication& channel) { m_pChannel = &channel; }
-  CCommunication& Channel() const;
+  comm::CCommunication& Channel() const { return m_rChannel; }
 
 private:
-  CCommunication* m_pChannel = nullptr;  // the program's one
+  comm::CCommunication& m_rChannel;
   // The steps of Upload on the open channel, in this order. Each returns
-  // PROC_OK or the status Upload ends with; Upload closes the channel.
-  int UploadLogin();
-  int UploadStructure(int highest);
-  int UploadParameters(int highest);
-  int UploadSystemCodes();
+  // success or the outcome Upload ends with; Upload closes the channel.
+  COutcome UploadLogin();
+  COutcome UploadStructure(int highest);
+  COutcome UploadParameters(int highest);
+  COutcome UploadSystemCodes();
+  // The steps of Download, in this order, on the open channel; each returns
+  // success or the outcome Download ends with.
+  COutcome DownloadLogin();
+  COutcome DownloadStructure(short range, size_t& position);
+  COutcome DownloadParameters(short range, size_t& position, bool transmitAddress);
+  COutcome DownloadPasswordSettings();
 };
+
+}  // namespace qt40::project

@@ -6,6 +6,8 @@
 #include "project/AnswerValue.h"
 #include "project/MU50.h"
 
+namespace qt40::project {
+
 namespace {
 
 constexpr size_t kTableSize = 256 * 32;
@@ -39,3 +41,5 @@ bool CMU50::IsCompatible() const {
   }
   return true;
 }
+
+}  // namespace qt40::project

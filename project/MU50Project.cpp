@@ -3,6 +3,8 @@
 #include "project/Archive.h"
 #include "project/ScrambleText.h"
 
+namespace qt40::project {
+
 namespace {
 
 constexpr size_t kPasswordLength = 16;
@@ -85,3 +87,5 @@ void CMU50Project::CopyFrom(const CMU50Project& other) {
   m_strProjectPassword = other.m_strProjectPassword;
   // m_reserved1 and m_reserved2 belong to the target and stay.
 }
+
+}  // namespace qt40::project

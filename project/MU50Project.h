@@ -8,6 +8,8 @@
 
 #include "project/ProjectEntry.h"
 
+namespace qt40::project {
+
 class CArchive;
 
 inline constexpr int kSlotCount = 1951;  // slot indexes 0..1950; slots are 1..1950
@@ -51,3 +53,5 @@ public:
   // Copies everything except the reserved arrays.
   void CopyFrom(const CMU50Project& other);
 };
+
+}  // namespace qt40::project

@@ -1,13 +1,14 @@
 #include <cstdint>
 #include <string>
 
-#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
+
+namespace qt40::project {
 
 namespace {
 
@@ -36,9 +37,7 @@ int DerivedHwNumber(int ident21, int hwVariant) {
 
 }  // namespace
 
-CCommunication& CMU50::Channel() const { return m_pChannel ? *m_pChannel : theCommunication; }
-
-int CMU50::ReadInfo() {
+COutcome CMU50::ReadInfo() {
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_INFO);
   CMU50Project& device = m_deviceProject;
   device.m_nIdent21 = device.m_nHwVariant = device.m_nIdent23 = device.m_nSwNumber = 0;
@@ -46,19 +45,17 @@ int CMU50::ReadInfo() {
   device.m_nPasswordMode = device.m_nPasswordAttempts = device.m_nPasswordState = 0;
   device.m_strProjectPassword.clear();
 
-  CCommunication& channel = Channel();
-  const int openStatus = channel.Open();
-  channel.ShowError(openStatus);
-  if (openStatus != COMM_OK) return openStatus;
+  detail::CChannelScope scope(Channel(), detail::CChannelScope::EOnFailure::Show);
+  if (!scope.Opened().Ok()) return scope.Opened();
 
-  const int status = ReadIdentity();
-  channel.Close();
+  const COutcome outcome = ReadIdentity();
+  scope.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
-  return status;
+  return outcome;
 }
 
-int CMU50::ReadIdentity() {
-  using project_detail::SendShown;
+COutcome CMU50::ReadIdentity() {
+  using detail::SendShown;
   CMU50Project& device = m_deviceProject;
   std::string answer;
   struct Step {
@@ -75,7 +72,7 @@ int CMU50::ReadIdentity() {
   short done = 0;
   for (const Step& step : steps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(Channel(), step.request, answer); status != COMM_OK) return status;
+    if (const COutcome outcome = SendShown(Channel(), step.request, answer); !outcome.Ok()) return outcome;
     *step.field = GetAnswerValue(answer, step.code);
     if (step.field == &device.m_nOpVersion) {
       device.m_nOpVersion = NormaliseOpVersion(device.m_nOpVersion, device.m_nSwNumber);
@@ -84,7 +81,7 @@ int CMU50::ReadIdentity() {
 
   StatusDrawProgress(qt40::kProgressPane, done++, 10);
   if (device.m_nOpVersion >= 5) {
-    if (int status = SendShown(Channel(), "28,0,1", answer); status != COMM_OK) return status;
+    if (const COutcome outcome = SendShown(Channel(), "28,0,1", answer); !outcome.Ok()) return outcome;
     device.m_nHwNumber = GetAnswerValue(answer, "28");
   } else {
     device.m_nHwNumber = DerivedHwNumber(device.m_nIdent21, device.m_nHwVariant);
@@ -92,7 +89,7 @@ int CMU50::ReadIdentity() {
 
   if (device.m_nOpVersion < 2) {
     device.m_nPasswordMode = device.m_nPasswordAttempts = device.m_nPasswordState = 0;
-    return PROC_OK;
+    return {};
   }
   const Step passwordSteps[] = {
       {"21,0,4", "21", &device.m_nPasswordMode},
@@ -101,8 +98,10 @@ int CMU50::ReadIdentity() {
   };
   for (const Step& step : passwordSteps) {
     StatusDrawProgress(qt40::kProgressPane, done++, 10);
-    if (int status = SendShown(Channel(), step.request, answer); status != COMM_OK) return status;
+    if (const COutcome outcome = SendShown(Channel(), step.request, answer); !outcome.Ok()) return outcome;
     *step.field = GetAnswerValue(answer, step.code);
   }
-  return PROC_OK;
+  return {};
 }
+
+}  // namespace qt40::project

@@ -1,12 +1,13 @@
 #include <string>
 
-#include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/AnswerValue.h"
 #include "project/DeviceRequest.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
+
+namespace qt40::project {
 
 namespace {
 
@@ -35,78 +36,72 @@ std::string Join(const char* prefix, int a, const char* middle, int b = -1, cons
   return text + suffix;
 }
 
-// Ends the upload after a failure: the channel is closed, the status returned.
-int Fail(CCommunication& channel, int status) {
-  channel.Close();
-  return status;
-}
-
 }  // namespace
 
-int CMU50::Upload() {
+COutcome CMU50::Upload() {
   CMU50Project& device = m_deviceProject;
-  CCommunication& channel = Channel();
 
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_STRUCTURE);
   device.Clear();
   device.m_slotUsed.assign(kSlotCount, 0);
   device.m_slotType.assign(kSlotCount, 0);
 
-  int status = channel.Open();
-  channel.ShowError(status);
-  if (status != COMM_OK) return status;
+  detail::CChannelScope scope(Channel(), detail::CChannelScope::EOnFailure::Show);
+  if (!scope.Opened().Ok()) return scope.Opened();
   const int highest = HighestSlot(device.m_nOpVersion);
 
-  if (device.m_nPasswordState > 0) status = UploadLogin();
-  if (status == PROC_OK) status = UploadStructure(highest);
-  if (status == PROC_OK) status = UploadParameters(highest);
-  if (status == PROC_OK) status = UploadSystemCodes();
-  if (status != PROC_OK) return Fail(channel, status);
+  COutcome outcome;
+  if (device.m_nPasswordState > 0) outcome = UploadLogin();
+  if (outcome.Ok()) outcome = UploadStructure(highest);
+  if (outcome.Ok()) outcome = UploadParameters(highest);
+  if (outcome.Ok()) outcome = UploadSystemCodes();
+  if (!outcome.Ok()) return outcome;
 
   std::string answer;
-  if (device.m_nPasswordState != 0) project_detail::SendShown(channel, "23,0,4=2", answer);
-  channel.Close();
+  if (device.m_nPasswordState != 0) detail::SendShown(Channel(), "23,0,4=2", answer);
+  scope.Close();
   StatusSetPaneText(qt40::kMessagePane, " ");
-  return PROC_OK;
+  return {};
 }
 
-int CMU50::UploadLogin() {
-  using project_detail::SendQuiet;
+COutcome CMU50::UploadLogin() {
+  using detail::SendQuiet;
   CMU50Project& device = m_deviceProject;
   std::string answer;
-  project_detail::ReopenForPassword(Channel());
+  detail::ReopenForPassword(Channel());
   // The entries stay across repeated questions, so a wrong password is offered again.
   std::string password;
   bool samePasswordOnly = false;
-  if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return PROC_LOGIN_CANCELLED;
+  if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return kLoginCancelled;
   for (;;) {
     device.m_bSamePasswordOnly = samePasswordOnly ? 1 : 0;
-    SendQuiet(Channel(), "B2,0,81=0,0,1," + project_detail::PadPassword(password), answer);
-    if (int status = SendQuiet(Channel(), "23,0,4", answer); status != COMM_OK) return status;
+    SendQuiet(Channel(), "B2,0,81=0,0,1," + detail::PadPassword(password), answer);
+    if (const COutcome outcome = SendQuiet(Channel(), "23,0,4", answer); !outcome.Ok()) return outcome;
     const int state = GetAnswerValue(answer, "23");
     if (state == 1) {
-      device.m_strProjectPassword = project_detail::StoredPassword(password);
-      project_detail::Reopen(Channel());
-      return PROC_OK;
+      device.m_strProjectPassword = detail::StoredPassword(password);
+      detail::Reopen(Channel());
+      return {};
     }
     if (state != 2) {
       qt40::MessageBoxId(IDS_TOO_MANY_ATTEMPTS);
-      return PROC_PASSWORDS_BLOCKED;
+      return kPasswordsBlocked;
     }
     qt40::MessageBoxId(IDS_WRONG_PASSWORD);
-    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return PROC_LOGIN_CANCELLED;
+    // Without another password the login ends on the wrong one.
+    if (qt40::FrontEnd().Login(password, samePasswordOnly) != qt40::IDOK) return kWrongPassword;
   }
 }
 
-int CMU50::UploadStructure(int highest) {
+COutcome CMU50::UploadStructure(int highest) {
   CMU50Project& device = m_deviceProject;
   const int opVersion = device.m_nOpVersion;
   std::string answer;
   // From version 5 on an empty slot names the next occupied one.
   for (int slot = 1; slot <= highest;) {
     StatusDrawProgress(qt40::kProgressPane, static_cast<short>(slot), static_cast<short>(highest));
-    if (int status = project_detail::SendStored(Channel(), Join("B4,", slot, ",0"), answer); status != COMM_OK)
-      return status;
+    if (const COutcome outcome = detail::SendStored(Channel(), Join("B4,", slot, ",0"), answer); !outcome.Ok())
+      return outcome;
     const int type = GetValueAfterEquals(answer, 0);
     device.m_slotType[slot] = static_cast<uint16_t>(type);
     if (type != 0) {
@@ -124,15 +119,15 @@ int CMU50::UploadStructure(int highest) {
       ++slot;
     }
   }
-  return PROC_OK;
+  return {};
 }
 
-int CMU50::UploadParameters(int highest) {
-  using project_detail::SendShown;
-  using project_detail::SendStored;
+COutcome CMU50::UploadParameters(int highest) {
+  using detail::SendShown;
+  using detail::SendStored;
   CMU50Project& device = m_deviceProject;
   std::string answer;
-  int status = COMM_OK;
+  COutcome outcome;
   StatusSetPaneTextId(qt40::kMessagePane, IDS_STATUS_UPLOAD_PARAMETER);
   // Five passes advance the counter, but the range counts four: the bar is full
   // from the end of the fourth pass on, as this program has always shown it.
@@ -143,13 +138,13 @@ int CMU50::UploadParameters(int highest) {
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Channel(), Join("B2,", slot, ",85"), answer); status != COMM_OK) return status;
+    if (outcome = SendStored(Channel(), Join("B2,", slot, ",85"), answer); !outcome.Ok()) return outcome;
     if (!IsEmptyRecord(answer)) device.m_params85.push_back(answer);
   }
   for (int slot = 2; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Channel(), Join("B3,", slot, ",0"), answer); status != COMM_OK) return status;
+    if (outcome = SendStored(Channel(), Join("B3,", slot, ",0"), answer); !outcome.Ok()) return outcome;
     if (!IsEmptyRecord(answer)) device.m_paramsB3.push_back(answer);
   }
   for (int slot = 1; slot <= highest; ++slot) {
@@ -157,14 +152,14 @@ int CMU50::UploadParameters(int highest) {
     advance();
     const int last = HighestIndex(device.m_slotType[slot]);
     for (int index = 0; index <= last; ++index) {
-      if (status = SendStored(Channel(), Join("B2,", slot, ",", index), answer); status != COMM_OK) return status;
+      if (outcome = SendStored(Channel(), Join("B2,", slot, ",", index), answer); !outcome.Ok()) return outcome;
       if (!IsEmptyRecord(answer)) device.m_paramsIndexed.push_back(answer);
     }
   }
   for (int slot = 1; slot <= highest; ++slot) {
     if (!device.m_slotUsed[slot]) continue;
     advance();
-    if (status = SendStored(Channel(), Join("B2,", slot, ",80"), answer); status != COMM_OK) return status;
+    if (outcome = SendStored(Channel(), Join("B2,", slot, ",80"), answer); !outcome.Ok()) return outcome;
     device.m_params80.push_back(answer);
   }
   int blockIndex = -1;
@@ -174,29 +169,31 @@ int CMU50::UploadParameters(int highest) {
     if (!HasExtendedParams(device.m_slotType[slot])) continue;
     ++blockIndex;
     for (const std::string& request : {Join("31,", slot, ",1"), Join("23,", slot, ",0")}) {
-      if (status = SendShown(Channel(), request, answer, blockIndex); status != COMM_OK) return status;
+      if (outcome = SendShown(Channel(), request, answer, blockIndex); !outcome.Ok()) return outcome;
       SetRequestAddress(answer, request);
       device.m_paramsExtended.push_back(answer);
     }
   }
-  return PROC_OK;
+  return {};
 }
 
-int CMU50::UploadSystemCodes() {
-  using project_detail::SendShown;
+COutcome CMU50::UploadSystemCodes() {
+  using detail::SendShown;
   CMU50Project& device = m_deviceProject;
   const int opVersion = device.m_nOpVersion;
   std::string answer;
   if (opVersion >= 3) {
-    if (int status = project_detail::SendStored(Channel(), "B2,0,85", answer); status != COMM_OK) return status;
+    if (const COutcome outcome = detail::SendStored(Channel(), "B2,0,85", answer); !outcome.Ok()) return outcome;
     if (!IsEmptyRecord(answer)) device.m_paramsSystem.push_back(answer);
   }
   const int lastCode = opVersion < 5 ? 75 : 78;
   for (int code = 72; code <= lastCode; ++code) {
     const std::string request = std::to_string(code) + ",0,35";
-    if (int status = SendShown(Channel(), request, answer); status != COMM_OK) return status;
+    if (const COutcome outcome = SendShown(Channel(), request, answer); !outcome.Ok()) return outcome;
     if (answer == "72=0") answer = "72=3";
     device.m_paramsSystem.push_back(request + (answer.size() > 2 ? answer.substr(2) : std::string()));
   }
-  return PROC_OK;
+  return {};
 }
+
+}  // namespace qt40::project

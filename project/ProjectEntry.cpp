@@ -3,6 +3,8 @@
 #include "project/Archive.h"
 #include "project/ScrambleText.h"
 
+namespace qt40::project {
+
 void CProjectEntry::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     // The count is a word: a longer list could not be read back as written.
@@ -26,3 +28,5 @@ void CProjectEntry::Serialize(CArchive& ar) {
     ScrambleText(text);
   }
 }
+
+}  // namespace qt40::project

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace qt40::project {
+
 class CArchive;
 
 class CProjectEntry : public std::vector<std::string> {
@@ -15,3 +17,5 @@ public:
   // not changed); reading replaces the list.
   void Serialize(CArchive& ar);
 };
+
+}  // namespace qt40::project

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "project/MU50.h"
+#include "project/MU50Project.h"
+
+namespace qt40::project {
 
 namespace {
 const char kSignatureV10[] = "QT40-V1.0";
 const char kSignatureV11[] = "QT40-V1.1";
 }  // namespace
 
-void SerializeProjectFile(CArchive& ar, CMU50& mu50, int& projectValid) {
-  CMU50Project& project = mu50.m_fileProject;
+void SerializeProjectFile(CArchive& ar, CMU50Project& project, int& projectValid) {
   if (ar.IsStoring()) {
     if (project.m_bSamePasswordOnly != 0) {
       ar.WriteString(kSignatureV11);
@@ -29,7 +30,7 @@ void SerializeProjectFile(CArchive& ar, CMU50& mu50, int& projectValid) {
       throw CArchiveException(CArchiveException::endOfFile);
     }
   }
-  mu50.Serialize(ar);
+  project.Serialize(ar);
   projectValid = 1;
 }
 
@@ -42,3 +43,5 @@ bool MayBeProjectFile(std::span<const uint8_t> start) {
   const size_t compared = start.size() < length ? start.size() : length;
   return std::equal(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(compared), kSignatureStart);
 }
+
+}  // namespace qt40::project

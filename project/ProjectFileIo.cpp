@@ -4,8 +4,10 @@
 
 #include "platform/SafeFile.h"
 #include "project/Archive.h"
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFile.h"
+
+namespace qt40::project {
 
 namespace {
 
@@ -23,11 +25,11 @@ unsigned ReadFailureId(const CArchiveException& e) {
 
 }  // namespace
 
-unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& projectValid) {
+unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50Project& project, int& projectValid) {
   if (bytes.empty()) return 0;
   try {
     CArchive ar(bytes);
-    SerializeProjectFile(ar, mu50, projectValid);
+    SerializeProjectFile(ar, project, projectValid);
   } catch (const CArchiveException& e) {
     return ReadFailureId(e);
   } catch (const std::bad_alloc&) {
@@ -36,10 +38,10 @@ unsigned ReadProjectBytes(std::span<const uint8_t> bytes, CMU50& mu50, int& proj
   return 0;
 }
 
-unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50& mu50, int& projectValid) {
+unsigned WriteProjectBytes(std::vector<uint8_t>& bytes, CMU50Project& project, int& projectValid) {
   try {
     CArchive ar;
-    SerializeProjectFile(ar, mu50, projectValid);
+    SerializeProjectFile(ar, project, projectValid);
     bytes = ar.Buffer();
   } catch (const CArchiveException&) {
     return IDS_FAILED_TO_SAVE_DOC;
@@ -56,19 +58,21 @@ unsigned ReadProjectFileBytes(const std::string& path, std::vector<uint8_t>& byt
   return 0;
 }
 
-unsigned LoadProjectFile(const std::string& path, CMU50& mu50, int& projectValid) {
+unsigned LoadProjectFile(const std::string& path, CMU50Project& project, int& projectValid) {
   std::vector<uint8_t> bytes;
   if (unsigned failure = ReadProjectFileBytes(path, bytes); failure != 0) return failure;
-  return ReadProjectBytes(bytes, mu50, projectValid);
+  return ReadProjectBytes(bytes, project, projectValid);
 }
 
-unsigned SaveProjectFile(const std::string& path, CMU50& mu50, int& projectValid, bool replace) {
+unsigned SaveProjectFile(const std::string& path, CMU50Project& project, int& projectValid, bool replace) {
   // The content is built in memory first; only a complete record reaches the disk.
   std::vector<uint8_t> bytes;
   int valid = projectValid;
-  if (unsigned id = WriteProjectBytes(bytes, mu50, valid); id != 0) return id;
+  if (unsigned id = WriteProjectBytes(bytes, project, valid); id != 0) return id;
   const qt40::FileCause cause = qt40::WriteFileSafely(path, bytes.data(), bytes.size(), replace);
   if (cause != qt40::FileCause::None) return qt40::FileErrorStringId(cause);
   projectValid = valid;
   return 0;
 }
+
+}  // namespace qt40::project

@@ -1,5 +1,7 @@
 #include "project/ScrambleText.h"
 
+namespace qt40::project {
+
 void ScrambleText(std::string& text) {
   const size_t n = text.size();
   // The checksum rests on the lowest bits only, which the transform keeps,
@@ -19,3 +21,5 @@ void ScrambleText(std::string& text) {
     text[j] = static_cast<char>((2 * ScrambleTable[row][c / 2] + (c % 2)) & 0xFF);
   }
 }
+
+}  // namespace qt40::project

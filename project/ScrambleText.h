@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+namespace qt40::project {
+
 // 64 rows of 128 values 0..127; part of the stored format, never change it.
 extern const uint8_t ScrambleTable[64][128];
 
 void ScrambleText(std::string& text);
+
+}  // namespace qt40::project

@@ -4,6 +4,10 @@
 // cleared and the success message. A front end adds its own steps (views,
 // wait cursor, saving) through the hooks.
 
+#include "project/ProcedureStatus.h"
+
+namespace qt40::project {
+
 class CMU50;
 
 class CUploadCommand {
@@ -11,15 +15,15 @@ public:
   explicit CUploadCommand(CMU50& mu50) : m_mu50(mu50) {}
   virtual ~CUploadCommand() = default;
 
-  // PROC_OK, or the status of the identity read or the upload that failed
+  // Success, or the outcome of the identity read or the upload that failed
   // (each has shown its own messages; the status bar is left as it ended).
-  int Run();
+  COutcome Run();
 
 protected:
   // The identity was read; the engineering follows.
   virtual void OnIdentityRead() {}
   // Runs the upload itself.
-  virtual int RunUpload();
+  virtual COutcome RunUpload();
   // The engineering is now the file project; false leaves out the success
   // message.
   virtual bool OnProjectTaken() { return true; }
@@ -30,3 +34,5 @@ protected:
 
   CMU50& m_mu50;
 };
+
+}  // namespace qt40::project

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "drivers/link/SerialPort.h"
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFileIo.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimDevice.h"
@@ -32,13 +32,12 @@ void RequestStop(int) { g_stop = true; }
 // The engineering of a project file: its seven lists in file order, as a
 // download would write them.
 bool LoadEngineering(const std::string& path, mu50::CSimDevice& device, std::string& error) {
-  CMU50 mu50;
+  qt40::project::CMU50Project project;
   int valid = 0;
-  if (unsigned id = LoadProjectFile(path, mu50, valid); id != 0) {
+  if (unsigned id = qt40::project::LoadProjectFile(path, project, valid); id != 0) {
     error = path + ": not a readable project file (message " + std::to_string(id) + ")";
     return false;
   }
-  const CMU50Project& project = mu50.m_fileProject;
   std::vector<std::string> texts;
   for (const auto* list : {&project.m_structure, &project.m_params85, &project.m_paramsB3,
                            &project.m_paramsIndexed, &project.m_params80, &project.m_paramsExtended,

@@ -7,7 +7,7 @@ packages=(
   clang-14 llvm-14 libclang-rt-14-dev
   libwxgtk3.2-dev libmodbus-dev libserialport-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdg-utils socat mbpoll ser2net python3 python3-pymodbus
+  xvfb xauth xdg-utils socat mbpoll ser2net python3 python3-pymodbus python3-serial-asyncio
   imagemagick time locales strace
   lintian desktop-file-utils appstream xdotool x11-utils man-db openbox
   nlohmann-json3-dev python3-jsonschema

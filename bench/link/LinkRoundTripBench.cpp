@@ -19,13 +19,11 @@
 
 #include "drivers/iso1745/isolnk.h"
 #include "drivers/link/IsoFrame.h"
-#include "drivers/link/PortMap.h"
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
 namespace {
 
-constexpr uint32_t kPort = 6;
 constexpr double kWireBaud = 19200.0;
 constexpr double kBitsPerCharacter = 10.0;
 
@@ -52,9 +50,8 @@ bool RunTransfers(benchmark::State& state, const mu50::CServeOptions& options, c
     state.SkipWithError(error.c_str());
     return false;
   }
-  qt40::SetPortPath(kPort, line.Path());
   int16_t handle = -1;
-  if (IsoOpen(kPort, 19200, 7, 1, 2000, &handle) != 0) {
+  if (IsoOpenNamed(line.Path().c_str(), 19200, 7, 1, 2000, &handle) != 0) {
     state.SkipWithError("port did not open");
     return false;
   }
@@ -72,7 +69,6 @@ bool RunTransfers(benchmark::State& state, const mu50::CServeOptions& options, c
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   run.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   IsoClose(static_cast<uint32_t>(handle));
-  qt40::SetPortPath(kPort, "");
   return state.iterations() > 0;
 }
 

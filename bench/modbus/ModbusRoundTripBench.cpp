@@ -13,13 +13,13 @@
 #include <string>
 
 #include "comm/Communication.h"
-#include "drivers/link/PortMap.h"
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
+using namespace qt40::comm;
+
 namespace {
 
-constexpr uint32_t kPort = 7;
 constexpr double kBitsPerByte = 11.0;  // 8E1: start, 8 data, parity, stop
 constexpr double kBaud = 19200.0;
 
@@ -30,9 +30,8 @@ struct CBench {
     options.address = 1;
     std::string error;
     m_pLine = std::make_unique<mu50::CServedLine>(m_xDevice, options, true, error);
-    qt40::SetPortPath(kPort, m_pLine->Path());
     m_xChannel.ComType = 1;
-    m_xChannel.ComPort = kPort;
+    m_xChannel.Port = m_pLine->Path();
     m_xChannel.Address = 1;
     m_xChannel.Baudrate = 19200;
     m_xChannel.DataBits = 8;
@@ -40,10 +39,7 @@ struct CBench {
     std::string answer;
     m_xChannel.Request("21,0,1", answer, -1);  // the first exchange sets the line up
   }
-  ~CBench() {
-    m_xChannel.Close();
-    qt40::SetPortPath(kPort, "");
-  }
+  ~CBench() { m_xChannel.Close(); }
   mu50::CSimDevice m_xDevice;
   std::unique_ptr<mu50::CServedLine> m_pLine;
   CCommunication m_xChannel;
@@ -61,11 +57,11 @@ size_t Words(size_t bytes) { return (bytes + 1) / 2 * 2; }
 void RoundTrip(benchmark::State& state, const char* command, int blockIndex, int wireBytes) {
   CBench& bench = Bench();
   std::string answer;
-  if (wireBytes == 0 && bench.m_xChannel.Request(command, answer, blockIndex) == 0)
+  if (wireBytes == 0 && bench.m_xChannel.Request(command, answer, blockIndex).Ok())
     wireBytes = static_cast<int>(5 + Words(std::string(command).size()) + 5 + Words(answer.size()));
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (bench.m_xChannel.Request(command, answer, blockIndex) != 0) {
+    if (!bench.m_xChannel.Request(command, answer, blockIndex).Ok()) {
       state.SkipWithError("request failed");
       break;
     }
@@ -108,14 +104,14 @@ void DriverAgainstPlainLibmodbus(benchmark::State& state) {
     int status = 0, read = 0;
     const auto t0 = Clock::now();
     if (driverFirst)
-      status = bench.m_xChannel.Request("21,0,1", answer, -1);
+      status = bench.m_xChannel.Request("21,0,1", answer, -1).Status();
     else
       read = modbus_read_registers(plain, kDeviceReadRegister, 1, &value);
     const auto t1 = Clock::now();
     if (driverFirst)
       read = modbus_read_registers(plain, kDeviceReadRegister, 1, &value);
     else
-      status = bench.m_xChannel.Request("21,0,1", answer, -1);
+      status = bench.m_xChannel.Request("21,0,1", answer, -1).Status();
     const auto t2 = Clock::now();
     if (status != 0 || read != 1) {
       state.SkipWithError("request failed");

@@ -10,15 +10,16 @@
 
 #include <unistd.h>
 
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFileIo.h"
 #include "project/ScrambleText.h"
 
+using namespace qt40::project;
+
 namespace {
 
-CMU50 FullProject() {
-  CMU50 mu50;
-  CMU50Project& p = mu50.m_fileProject;
+CMU50Project FullProject() {
+  CMU50Project p;
   p.m_nOpVersion = 31;
   p.m_strProjectPassword = "benchmark";
   for (int slot = 1; slot <= 1950; ++slot) {
@@ -32,15 +33,15 @@ CMU50 FullProject() {
     p.m_paramsExtended.push_back("31," + s + ",1=12.500");
   }
   p.m_paramsSystem = {"B2,0,85=1,1,1", "72,0,35=3", "73,0,35=9600", "74,0,35=1"};
-  return mu50;
+  return p;
 }
 
 void BM_WriteToMemory(benchmark::State& state) {
-  CMU50 mu50 = FullProject();
+  CMU50Project project = FullProject();
   std::vector<uint8_t> bytes;
   int valid = 0;
   for (auto _ : state) {
-    WriteProjectBytes(bytes, mu50, valid);
+    WriteProjectBytes(bytes, project, valid);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
@@ -48,14 +49,14 @@ void BM_WriteToMemory(benchmark::State& state) {
 BENCHMARK(BM_WriteToMemory)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFromMemory(benchmark::State& state) {
-  CMU50 source = FullProject();
+  CMU50Project source = FullProject();
   std::vector<uint8_t> bytes;
   int valid = 0;
   WriteProjectBytes(bytes, source, valid);
   for (auto _ : state) {
-    CMU50 mu50;
-    if (ReadProjectBytes(bytes, mu50, valid) != 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(mu50.m_fileProject.m_structure.data());
+    CMU50Project project;
+    if (ReadProjectBytes(bytes, project, valid) != 0) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(project.m_structure.data());
   }
 }
 BENCHMARK(BM_ReadFromMemory)->Unit(benchmark::kMillisecond);
@@ -66,24 +67,24 @@ std::string BenchPath() {
 }
 
 void BM_SaveFile(benchmark::State& state) {
-  CMU50 mu50 = FullProject();
+  CMU50Project project = FullProject();
   const std::string path = BenchPath();
   int valid = 0;
   for (auto _ : state) {
-    if (SaveProjectFile(path, mu50, valid) != 0) state.SkipWithError("save failed");
+    if (SaveProjectFile(path, project, valid) != 0) state.SkipWithError("save failed");
   }
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFile(benchmark::State& state) {
-  CMU50 source = FullProject();
+  CMU50Project source = FullProject();
   const std::string path = BenchPath();
   int valid = 0;
   SaveProjectFile(path, source, valid);
   for (auto _ : state) {
-    CMU50 mu50;
-    if (LoadProjectFile(path, mu50, valid) != 0) state.SkipWithError("load failed");
+    CMU50Project project;
+    if (LoadProjectFile(path, project, valid) != 0) state.SkipWithError("load failed");
   }
   std::filesystem::remove(path);
 }

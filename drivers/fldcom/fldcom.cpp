@@ -152,14 +152,20 @@ bool SendBlockFrame(modbus_t* context, const std::vector<uint8_t>& raw) {
 extern "C" {
 
 uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t dataBits,
-                    uint32_t stopBits, uint32_t /*flag: nothing is ever repeated on this link*/,
-                    int32_t timeoutMs) {
+                    uint32_t stopBits, uint32_t flag, int32_t timeoutMs) {
+  return FcOpenNamedPort(qt40::PortNameOfNumber(port).c_str(), baud, parity, dataBits, stopBits, flag, timeoutMs);
+}
+
+uint32_t FcOpenNamedPort(const char* port, uint32_t baud, uint32_t parity, uint32_t dataBits,
+                         uint32_t stopBits, uint32_t /*flag: nothing is ever repeated on this link*/,
+                         int32_t timeoutMs) {
   qt40::ClearPortOpenError();
+  if (!port) return 0;
   const qt40::CLineSettings settings{qt40::LineProtocol::Modbus, static_cast<int>(baud),
                                      dataBits >= 5 && dataBits <= 8 ? static_cast<int>(dataBits) : 8,
                                      ParityOf(parity), stopBits == 2 ? 2 : 1};
   auto port_ = std::make_shared<CFcPort>();
-  if (qt40::OpenPortLine(port, settings, port_->m_pLine) != 0) return 0;
+  if (qt40::OpenNamedLine(port, settings, port_->m_pLine) != 0) return 0;
 
   // libmodbus carries the frames on the line opened here: its RTU context
   // takes the descriptor as it is and is never asked to open or close it.

@@ -21,6 +21,10 @@ enum {
    stopBits 1. Returns a nonzero handle, 0 on failure. */
 uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t dataBits,
                     uint32_t stopBits, uint32_t flag, int32_t timeoutMs);
+/* The same for a port by name: "COM1".."COM8" of the port map, a name a
+   port provider serves ("SIM", "tcp://HOST:PORT") or a device path. */
+uint32_t FcOpenNamedPort(const char* port, uint32_t baud, uint32_t parity, uint32_t dataBits,
+                         uint32_t stopBits, uint32_t flag, int32_t timeoutMs);
 uint16_t FcClosePort(uint32_t handle);
 /* Function 3: count registers from firstRegister into 2*count bytes, high byte first. */
 uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_t count,

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "drivers/iso1745/IsoPort.h"
 #include "drivers/link/LineProviders.h"
@@ -15,7 +16,7 @@ namespace {
 using qt40::CIsoPort;
 
 struct COpenLine {
-  uint32_t port = 0;
+  std::string port;  // as it was named
   std::shared_ptr<CIsoPort> line;
 };
 
@@ -41,13 +42,19 @@ extern "C" {
 
 int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag,
                 uint32_t timeoutMs, int16_t* handle) {
+  return IsoOpenNamed(qt40::PortNameOfNumber(port).c_str(), baud, dataBits, flag, timeoutMs, handle);
+}
+
+int16_t IsoOpenNamed(const char* port, uint32_t baud, uint32_t dataBits, uint32_t flag,
+                     uint32_t timeoutMs, int16_t* handle) {
   qt40::ClearPortOpenError();
   if (!handle) return ISO_ERR_HANDLE;
+  if (!port) return ISO_ERR_PORT;
   if (baud == 0 || baud > 4000000) return ISO_ERR_PORT;
   const qt40::CLineSettings settings{qt40::LineProtocol::Iso1745, static_cast<int>(baud),
                                      dataBits == 8 ? 8 : 7, qt40::Parity::Even};
   std::unique_ptr<qt40::CLine> line;
-  if (qt40::OpenPortLine(port, settings, line) != 0) return ISO_ERR_PORT;
+  if (qt40::OpenNamedLine(port, settings, line) != 0) return ISO_ERR_PORT;
 
   std::lock_guard lock(TableMutex());
   int16_t id = FreeHandle();
@@ -82,10 +89,12 @@ int16_t IsoTransfer(uint32_t handle, uint32_t bufferSize, char* answer, const ch
   return line->Transfer(request, answer, bufferSize, answerLength);
 }
 
-int16_t IsoPortQuery(uint32_t port) {
+int16_t IsoPortQuery(uint32_t port) { return IsoPortQueryNamed(qt40::PortNameOfNumber(port).c_str()); }
+
+int16_t IsoPortQueryNamed(const char* port) {
   std::lock_guard lock(TableMutex());
   for (const auto& [id, open] : Lines()) {
-    if (open.port != port) continue;
+    if (!port || open.port != port) continue;
     int current = open.line->Line().CurrentBaudrate();
     return current == 0 || current == static_cast<int>(open.line->Baudrate()) ? 1 : 0;
   }

@@ -25,6 +25,10 @@ enum {
    Fills *handle. */
 int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag,
                 uint32_t timeoutMs, int16_t* handle);
+/* The same for a port by name: "COM1".."COM8" of the port map, a name a
+   port provider serves ("SIM", "tcp://HOST:PORT") or a device path. */
+int16_t IsoOpenNamed(const char* port, uint32_t baud, uint32_t dataBits, uint32_t flag,
+                     uint32_t timeoutMs, int16_t* handle);
 int16_t IsoClose(uint32_t handle);
 /* Sends request (zero-terminated) in a frame and waits for the answer: a
    framed text, ACK (the answer is then that one character) or NAK (-105).
@@ -35,6 +39,7 @@ int16_t IsoTransfer(uint32_t handle, uint32_t bufferSize, char* answer,
 /* Nonzero when the port runs at the speed it was opened with; zero asks the
    caller to fall back to 9600 bit/s. */
 int16_t IsoPortQuery(uint32_t port);
+int16_t IsoPortQueryNamed(const char* port);
 
 #ifdef __cplusplus
 }

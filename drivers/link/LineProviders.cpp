@@ -63,68 +63,61 @@ void RegisterLineProvider(CLineProvider provider) {
   registry.providers.push_back(std::move(provider));
 }
 
-bool HasPortProvider(uint32_t port) {
+bool IsProvidedName(const std::string& name) {
   CRegistry& registry = Registry();
   std::lock_guard lock(registry.mutex);
-  return FindByPort(registry, port) != nullptr;
+  return FindByName(registry, name) != nullptr;
 }
 
-std::optional<uint32_t> PortOfName(const std::string& name) {
-  CRegistry& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  const CLineProvider* provider = FindByName(registry, name);
-  if (!provider || provider->ports.empty()) return std::nullopt;
-  return provider->ports.front();
+std::string PortNameOfNumber(uint32_t port) {
+  {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (const CLineProvider* provider = FindByPort(registry, port); provider && !provider->names.empty())
+      return provider->names.front();
+  }
+  return ComPortName(port);
 }
 
 namespace {
 
-// What a port reaches, in the one order both callers follow: a path the user
-// handed over wins over a provider, a provider over the COM port's device.
-// The opener is copied out, so it can run outside the lock.
-struct CResolved {
-  LineOpener open;
-  std::string devicePath;
-};
+// The opener of the provider that serves name, copied out so that it can
+// run outside the lock (it may take its time to start a served line).
+LineOpener ProviderOpener(const std::string& name) {
+  CRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const CLineProvider* provider = FindByName(registry, name);
+  return provider ? provider->open : LineOpener();
+}
 
-std::optional<CResolved> Resolve(uint32_t port) {
-  if (std::optional<std::string> path = PortPathOverride(port)) return CResolved{{}, *path};
-  {
-    CRegistry& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    if (const CLineProvider* provider = FindByPort(registry, port)) return CResolved{provider->open, {}};
-  }
-  if (std::optional<std::string> path = ComPortDevicePath(port)) return CResolved{{}, *path};
-  return std::nullopt;
+// A name that is no COM name: its provider, else the serial device of that path.
+int OpenDirectLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+  if (LineOpener open = ProviderOpener(name)) return open(name, settings, line);
+  return OpenSerialDevice(name, settings, line);
 }
 
 }  // namespace
 
-std::optional<CPortTarget> ResolvePort(uint32_t port) {
-  std::optional<CResolved> resolved = Resolve(port);
-  if (!resolved) return std::nullopt;
-  return CPortTarget{static_cast<bool>(resolved->open), resolved->devicePath};
-}
-
-int OpenPortLine(uint32_t port, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
-  line.reset();
-  std::optional<CResolved> resolved = Resolve(port);
-  if (!resolved) return ENODEV;
-  // The opener may take its time (start a served line).
-  if (resolved->open) return resolved->open(std::to_string(port), settings, line);
-  return OpenNamedLine(resolved->devicePath, settings, line);
+std::optional<CPortTarget> ResolvePortName(const std::string& name) {
+  if (IsProvidedName(name)) return CPortTarget{true, {}};
+  if (std::optional<int> index = ComIndexOfName(name)) {
+    std::optional<std::string> path = ComPortDevicePath(*index);
+    if (!path) return std::nullopt;
+    return CPortTarget{IsProvidedName(*path), *path};
+  }
+  return CPortTarget{false, name};
 }
 
 int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
   line.reset();
-  LineOpener open;
-  {
-    CRegistry& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    if (const CLineProvider* provider = FindByName(registry, name)) open = provider->open;
+  if (IsProvidedName(name)) return OpenDirectLine(name, settings, line);
+  if (std::optional<int> index = ComIndexOfName(name)) {
+    // The port map's value is a device path or a line server, never another COM name.
+    std::optional<std::string> path = ComPortDevicePath(*index);
+    if (!path) return ENODEV;
+    return OpenDirectLine(*path, settings, line);
   }
-  if (open) return open(name, settings, line);
-  return OpenSerialDevice(name, settings, line);
+  return OpenDirectLine(name, settings, line);
 }
 
 }  // namespace qt40

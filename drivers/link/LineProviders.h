@@ -1,10 +1,11 @@
 #pragma once
 // Where a port leads. The drivers ask this registry for an opened line by
-// port number; whoever serves ports of their own (the simulated device,
-// later other kinds of line) registers as their provider at start. A port
-// number without a provider reaches the device path of the port map, and a
-// name without a provider is opened as a serial device. Lines to a device
-// server ("tcp://HOST:PORT") are served from the start.
+// the port's name; whoever serves ports of their own (the simulated device,
+// later other kinds of line) registers as their provider at start. "COM1"
+// .. "COM8" reach what the port map names, and any other name without a
+// provider is opened as a serial device. Lines to a device server
+// ("tcp://HOST:PORT") are served from the start. The numbers of the
+// drivers' numbered entry points become names here too.
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,7 @@ using LineOpener =
     std::function<int(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line)>;
 
 struct CLineProvider {
-  std::vector<uint32_t> ports;     // channel port numbers it serves
+  std::vector<uint32_t> ports;     // numbers of the drivers' numbered entry points it serves
   // Names it serves, matched without regard to case; one that ends in "://"
   // serves every name that begins with it ("tcp://").
   std::vector<std::string> names;
@@ -44,22 +45,25 @@ struct CLineProvider {
 
 // A later registration for the same port or name replaces the earlier one.
 void RegisterLineProvider(CLineProvider provider);
-bool HasPortProvider(uint32_t port);
-// The first port number of the provider that serves name; nullopt for none.
-std::optional<uint32_t> PortOfName(const std::string& name);
+// Whether a registered provider serves name ("SIM", "tcp://...").
+bool IsProvidedName(const std::string& name);
 
-// What a port number reaches: a path handed over for it, else its provider,
-// else its COM port's device; nullopt for nothing.
+// The name a port number of the drivers' numbered entry points stands for:
+// the first name of the provider that serves the number, else "COM<n+1>".
+std::string PortNameOfNumber(uint32_t port);
+
+// What a port name reaches: a provider's line, or a device (for "COM1" ..
+// "COM8" the one the port map names); nullopt for nothing.
 struct CPortTarget {
-  bool provided = false;   // a registered provider serves the port
-  std::string devicePath;  // the device otherwise
+  bool provided = false;   // a registered provider serves it
+  std::string devicePath;  // the device, or what the port map holds for a COM name
 };
-std::optional<CPortTarget> ResolvePort(uint32_t port);
+std::optional<CPortTarget> ResolvePortName(const std::string& name);
 
-// Opens what ResolvePort names.
-// 0, else an errno (ENODEV for a port that reaches nothing).
-int OpenPortLine(uint32_t port, const CLineSettings& settings, std::unique_ptr<CLine>& line);
-// Opens what a name reaches: its provider, else the serial device of that path.
+// Opens what a name reaches: its provider; for "COM1".."COM8" what the port
+// map names (another COM number, "COM0" or "COM9" reach nothing); else the
+// serial device of that path. 0, else an errno (ENODEV for a name that
+// reaches nothing).
 int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line);
 
 }  // namespace qt40

@@ -1,17 +1,10 @@
 #include "drivers/link/PortList.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
-#include <unistd.h>
 
 #include <libserialport.h>
-#include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/wfstream.h>
 
 #include "drivers/link/PortMap.h"
 
@@ -42,7 +35,7 @@ std::vector<CComPortState> ListComPorts() {
     CComPortState state;
     state.port = port;
     state.configured = !ConfiguredComPath(port).empty();
-    state.path = ComPortDevicePath(port).value_or("");
+    state.path = ComPortDevicePath(static_cast<int>(port)).value_or("");
     state.exists = DeviceExists(state.path);
     coms.push_back(state);
   }
@@ -92,39 +85,6 @@ int FreeComPort(const std::vector<CComPortState>& coms) {
   for (const CComPortState& com : coms)
     if (!com.configured || !com.exists) return static_cast<int>(com.port);
   return -1;
-}
-
-bool WriteComPortPath(uint32_t port, const std::string& path) {
-  const std::string file = PortMapFilePath();
-  if (file.empty() || port >= kComPortCount) return false;
-  wxLogNull quiet;  // a damaged file reads as far as it makes sense
-  std::unique_ptr<wxFileConfig> config;
-  if (access(file.c_str(), R_OK) == 0) {
-    wxFileInputStream input(wxString::FromUTF8(file));
-    if (!input.IsOk()) return false;
-    config = std::make_unique<wxFileConfig>(input, wxConvUTF8);
-  } else {
-    wxMemoryInputStream empty("", 0);
-    config = std::make_unique<wxFileConfig>(empty, wxConvUTF8);
-  }
-  config->SetExpandEnvVars(false);
-  config->Write(wxString::Format("/Ports/COM%u", port + 1), wxString::FromUTF8(path));
-
-  std::error_code error;
-  fs::create_directories(fs::path(file).parent_path(), error);
-  const std::string temporary = file + ".tmp" + std::to_string(getpid());
-  {
-    wxFileOutputStream output(wxString::FromUTF8(temporary));
-    if (!output.IsOk() || !config->Save(output, wxConvUTF8) || !output.Close()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace qt40

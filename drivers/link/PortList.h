@@ -41,9 +41,7 @@ std::vector<CSerialPortFound> UnnamedSerialPorts(const std::vector<CComPortState
 // in "Ports" or whose device is missing; -1 when all are set and present.
 int FreeComPort(const std::vector<CComPortState>& coms);
 
-// Writes "COM<port+1>=path" into section "Ports" of the port-map file,
-// keeping the rest of the file; the file is replaced as a whole, so a crash
-// leaves the old or the new one. False when it could not be written.
-bool WriteComPortPath(uint32_t port, const std::string& path);
+// A new mapping is kept by the settings store: "COM<port+1>=path" in section
+// "Ports" of the program's settings file (see PortMap.h).
 
 }  // namespace qt40

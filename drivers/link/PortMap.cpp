@@ -1,74 +1,46 @@
 #include "drivers/link/PortMap.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdlib>
-#include <map>
-#include <mutex>
-#include <unistd.h>
 
-#include <wx/fileconf.h>
-#include <wx/wfstream.h>
+#include "platform/SettingsStore.h"
 
 namespace qt40 {
 namespace {
 
-constexpr uint32_t kComPorts = 8;
-
-std::mutex& PathMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::map<uint32_t, std::string>& PathOverrides() {
-  static std::map<uint32_t, std::string> paths;
-  return paths;
-}
+constexpr int kComPorts = 8;
 
 }  // namespace
 
-std::string PortMapFilePath() {
-  std::string folder;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    folder = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return folder + "/Orvanto GmbH/QT40_new.ini";
+std::string ComPortName(int index) { return "COM" + std::to_string(index + 1); }
+
+std::optional<int> ComIndexOfName(const std::string& name) {
+  if (name.size() < 4 || (name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
+      (name[2] != 'M' && name[2] != 'm'))
+    return std::nullopt;
+  const char* first = name.data() + 3;
+  const char* last = name.data() + name.size();
+  long long number = 0;
+  auto [end, ec] = std::from_chars(first, last, number);
+  if (ec != std::errc() || end != last || number < INT_MIN + 1 || number > INT_MAX) return std::nullopt;
+  return static_cast<int>(number - 1);
 }
+
+std::string PortMapFilePath() { return ProgramSettingsFilePath(); }
 
 std::string ConfiguredComPath(uint32_t port) {
-  std::string file = PortMapFilePath();
-  if (file.empty() || access(file.c_str(), R_OK) != 0) return {};
-  wxFileInputStream stream(wxString::FromUTF8(file));
-  if (!stream.IsOk()) return {};
-  wxFileConfig config(stream, wxConvUTF8);
-  wxString value;
-  wxString key = wxString::Format("/Ports/COM%u", port + 1);
-  if (!config.Read(key, &value)) return {};
-  value.Trim(true).Trim(false);
-  return std::string(value.utf8_str());
+  std::string value = ReadSettingsFileValue(PortMapFilePath(), "Ports", ComPortName(static_cast<int>(port)));
+  const size_t begin = value.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  return value.substr(begin, value.find_last_not_of(" \t") - begin + 1);
 }
 
-std::optional<std::string> PortPathOverride(uint32_t port) {
-  std::lock_guard lock(PathMutex());
-  auto it = PathOverrides().find(port);
-  if (it == PathOverrides().end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<std::string> ComPortDevicePath(uint32_t port) {
-  if (port >= kComPorts) return std::nullopt;
-  std::string path = ConfiguredComPath(port);
-  if (path.empty()) path = "/dev/ttyS" + std::to_string(port);
+std::optional<std::string> ComPortDevicePath(int index) {
+  if (index < 0 || index >= kComPorts) return std::nullopt;
+  std::string path = ConfiguredComPath(static_cast<uint32_t>(index));
+  if (path.empty()) path = "/dev/ttyS" + std::to_string(index);
   return path;
-}
-
-void SetPortPath(uint32_t port, const std::string& path) {
-  std::lock_guard lock(PathMutex());
-  if (path.empty())
-    PathOverrides().erase(port);
-  else
-    PathOverrides()[port] = path;
 }
 
 }  // namespace qt40

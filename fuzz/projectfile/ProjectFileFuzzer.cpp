@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFileIo.h"
+
+using namespace qt40::project;
 
 namespace {
 
@@ -23,13 +25,13 @@ bool SameRecord(const CMU50Project& a, const CMU50Project& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CMU50 mu50;
+  CMU50Project project;
   int valid = 0;
-  if (ReadProjectBytes({data, size}, mu50, valid) != 0 || size == 0) return 0;
+  if (ReadProjectBytes({data, size}, project, valid) != 0 || size == 0) return 0;
   std::vector<uint8_t> written;
-  if (WriteProjectBytes(written, mu50, valid) != 0) std::abort();
-  CMU50 again;
+  if (WriteProjectBytes(written, project, valid) != 0) std::abort();
+  CMU50Project again;
   if (ReadProjectBytes(written, again, valid) != 0) std::abort();
-  if (!SameRecord(mu50.m_fileProject, again.m_fileProject)) std::abort();
+  if (!SameRecord(project, again)) std::abort();
   return 0;
 }

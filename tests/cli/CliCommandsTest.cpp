@@ -24,6 +24,8 @@
 #include "tests/support/BinDir.h"
 #include "tests/support/ChildProcess.h"
 
+using namespace qt40::project;
+
 using namespace qt40test;
 using namespace qt40::cli;
 
@@ -449,11 +451,11 @@ TEST_F(CliCommands, DownloadRefusalIsToldFromAFailedRequest) {
     up.insert(up.end(), link.begin(), link.end());
     ASSERT_EQ(Qt40(up).exitStatus, kExitOk) << c.protocol;
 
-    CMU50 mu50;
+    CMU50Project mu50;
     int valid = 0;
     ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
-    mu50.m_fileProject.m_bSamePasswordOnly = c.samePasswordOnly;
-    if (c.extraText) mu50.m_fileProject.m_paramsSystem.push_back(c.extraText);
+    mu50.m_bSamePasswordOnly = c.samePasswordOnly;
+    if (c.extraText) mu50.m_paramsSystem.push_back(c.extraText);
     ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
 
     std::vector<std::string> down{"download", m_folder.File("b.bdg")};
@@ -582,10 +584,10 @@ TEST_F(CliCommands, UsageAndFileErrors) {
 
   // Output that cannot be written is a failure, not "equal" or success.
   ASSERT_EQ(Qt40({"upload", "--port", "SIM", "--force", m_folder.File("a.bdg")}).exitStatus, kExitOk);
-  CMU50 mu50;
+  CMU50Project mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
-  mu50.m_fileProject.m_paramsSystem.push_back("99,0,35=1");
+  mu50.m_paramsSystem.push_back("99,0,35=1");
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
   for (const std::string command : {"show a.bdg", "diff a.bdg b.bdg", "info --port SIM"}) {
     const std::string line = "cd '" + m_folder.Path() + "' && XDG_CONFIG_HOME='" + m_folder.Path() +

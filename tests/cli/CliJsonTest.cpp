@@ -14,6 +14,8 @@
 #include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
 
+using namespace qt40::project;
+
 using namespace qt40test;
 using namespace qt40::cli;
 
@@ -169,11 +171,11 @@ TEST_F(CliJson, SchemaCatchesAWrongTypeOrAMissingField) {
 
 TEST_F(CliJson, DeviceTextsKeepTheirCharactersAndTheOutputStaysAscii) {
   UploadFromSim("a.bdg", "--blocks 2");
-  CMU50 mu50;
+  CMU50Project mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
   const std::string text("99,0,7=M\xfcller \"\x01\x1b[2J\\\x7f\x9b", 20);
-  mu50.m_fileProject.m_paramsSystem.push_back(text);
+  mu50.m_paramsSystem.push_back(text);
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
 
   for (const char* command : {"show", "diff"}) {
@@ -286,10 +288,10 @@ TEST_F(CliJson, VerifyGivesTheDifferencesAsDiffDoes) {
   EXPECT_TRUE(same["lists"].empty());
   Document("verify", with({"download", "--verify", m_folder.File("a.bdg")}));
 
-  CMU50 mu50;
+  CMU50Project mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
-  for (std::string& text : mu50.m_fileProject.m_params80)
+  for (std::string& text : mu50.m_params80)
     if (text.rfind("B2,3,80=", 0) == 0) text = "B2,3,80=80,3,7,0";
   ASSERT_EQ(SaveProjectFile(m_folder.File("b.bdg"), mu50, valid), 0u);
   CJson differ = Document("verify", with({"verify", m_folder.File("b.bdg")}), kExitDifferent);

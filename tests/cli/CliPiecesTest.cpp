@@ -15,8 +15,11 @@
 #include "platform/ResourceModule.h"
 #include "platform/SettingsStore.h"
 #include "project/MU50Project.h"
+#include "project/ProcedureStatus.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/TempFolder.h"
+
+using namespace qt40::project;
 
 using namespace qt40;
 using namespace qt40::cli;
@@ -97,29 +100,31 @@ TEST(CliOptions, PortNames) {
   qt40test::CTempFolder folder;
   setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
   SettingsStore().Reset();
-  struct Case { const char* text; bool ok; int port; const char* path; };
-  for (Case c : {Case{"SIM", true, 9, ""}, Case{"sim", true, 9, ""}, Case{"COM1", true, 0, ""},
-                 Case{"com8", true, 7, ""}, Case{"COM9", false, 0, ""}, Case{"COM0", false, 0, ""},
-                 Case{"ttyUSB0", false, 0, ""}, Case{"/dev/ttyS3", true, 3, "/dev/ttyS3"},
-                 Case{"/dev/pts/7", true, 0, "/dev/pts/7"}}) {
-    CPortChoice choice;
-    ASSERT_EQ(ParsePortText(c.text, choice), c.ok) << c.text;
-    if (!c.ok) continue;
-    EXPECT_EQ(choice.nPort, c.port) << c.text;
-    EXPECT_EQ(choice.strPath, c.path) << c.text;
+  // A port travels by name: a device path is no longer lent a COM number.
+  struct Case { const char* text; bool ok; const char* port; };
+  for (Case c : {Case{"SIM", true, "SIM"}, Case{"sim", true, "sim"}, Case{"COM1", true, "COM1"},
+                 Case{"com8", true, "COM8"}, Case{"COM9", false, ""}, Case{"COM0", false, ""},
+                 Case{"ttyUSB0", false, ""}, Case{"/dev/ttyS3", true, "/dev/ttyS3"},
+                 Case{"/dev/pts/7", true, "/dev/pts/7"}, Case{"tcp://line:4001", true, "tcp://line:4001"}}) {
+    std::string port;
+    ASSERT_EQ(ParsePortText(c.text, port), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(port, c.port) << c.text;
+    }
   }
 }
 
-TEST(CliExitStatus, ProcedureStatuses) {
-  EXPECT_EQ(ExitStatusFromProcedure(0), kExitOk);
-  EXPECT_EQ(ExitStatusFromProcedure(-6), kExitPort);
-  EXPECT_EQ(ExitStatusFromProcedure(-7), kExitCommunication);
-  EXPECT_EQ(ExitStatusFromProcedure(-105), kExitCommunication);
-  EXPECT_EQ(ExitStatusFromProcedure(0x2008), kExitCommunication);
-  EXPECT_EQ(ExitStatusFromProcedure(-1), kExitRefused);
-  EXPECT_EQ(ExitStatusFromProcedure(2), kExitCancelled);
-  EXPECT_EQ(ExitStatusFromProcedure(2, true), kExitPassword);
-  EXPECT_EQ(ExitStatusFromProcedure(3), kExitPassword);
+TEST(CliExitStatus, ComeFromTheKindOfTheOutcome) {
+  struct Case { COutcome outcome; int exit; };
+  for (Case c : {Case{{}, kExitOk}, Case{COutcome::OfChannel(-6), kExitPort},
+                 Case{COutcome::OfChannel(-7), kExitCommunication}, Case{COutcome::OfChannel(-105), kExitCommunication},
+                 Case{COutcome::OfChannel(0x2008), kExitCommunication},
+                 // The channel's -1 (a text the Modbus mapping cannot write) is no refusal.
+                 Case{COutcome::OfChannel(-1), kExitCommunication}, Case{kIncompatible, kExitRefused},
+                 Case{kPasswordRefused, kExitRefused}, Case{kLoginCancelled, kExitCancelled},
+                 Case{kWrongPassword, kExitPassword}, Case{kPasswordsBlocked, kExitPassword}}) {
+    EXPECT_EQ(ExitStatusOf(c.outcome), c.exit) << c.outcome.Status();
+  }
 }
 
 TEST(CliFrontEnd, QuestionsAreAnsweredNoUnlessAsked) {

@@ -11,6 +11,8 @@
 #include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
 
+using namespace qt40::project;
+
 using namespace qt40test;
 using namespace qt40::cli;
 
@@ -35,10 +37,10 @@ protected:
   // Uploads a device into name, then lets edit change the project file.
   void UploadEdited(const CSimProcess& sim, const std::string& name, const std::function<void(CMU50Project&)>& edit) {
     ASSERT_EQ(Qt40("upload", sim, {m_folder.File(name)}).exitStatus, kExitOk);
-    CMU50 mu50;
+    CMU50Project mu50;
     int valid = 0;
     ASSERT_EQ(LoadProjectFile(m_folder.File(name), mu50, valid), 0u);
-    edit(mu50.m_fileProject);
+    edit(mu50);
     ASSERT_EQ(SaveProjectFile(m_folder.File(name), mu50, valid), 0u);
   }
 };
@@ -95,10 +97,10 @@ TEST_P(CliVerify, AGoodDownloadVerifies) {
 TEST_P(CliVerify, TextsAnOlderDeviceDoesNotTakeAreNoDifference) {
   CSimProcess source(SimArgs({"--blocks", "4"}));
   UploadEdited(source, "a.bdg", [](CMU50Project& p) { p.m_nOpVersion = 4; });
-  CMU50 mu50;
+  CMU50Project mu50;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(m_folder.File("a.bdg"), mu50, valid), 0u);
-  ASSERT_EQ(mu50.m_fileProject.m_paramsSystem.size(), 8u) << "B2,0,85 and 72 to 78";
+  ASSERT_EQ(mu50.m_paramsSystem.size(), 8u) << "B2,0,85 and 72 to 78";
 
   CSimProcess old(SimArgs({"--blocks", "0", "--op-version", "4"}));
   CRunResult r = Qt40("download", old, {"--verify", "--transmit-address", m_folder.File("a.bdg")});

@@ -19,6 +19,8 @@
 #include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
 
+using namespace qt40::project;
+
 using namespace qt40test;
 using namespace qt40::cli;
 
@@ -163,10 +165,10 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   EXPECT_TRUE(std::regex_match(projects[0], modbusName) || std::regex_match(projects[1], modbusName))
       << projects[1];
   for (const std::string& name : projects) {
-    CMU50 mu50;
+    CMU50Project mu50;
     int valid = 0;
     EXPECT_EQ(LoadProjectFile(dir + "/" + name, mu50, valid), 0u) << name;
-    EXPECT_EQ(mu50.m_fileProject.m_structure.size(), name.find("_4_") != std::string::npos ? 5u : 13u) << name;
+    EXPECT_EQ(mu50.m_structure.size(), name.find("_4_") != std::string::npos ? 5u : 13u) << name;
   }
 
   ASSERT_FALSE(summary.empty());

@@ -7,6 +7,8 @@
 #include "cli/VerifyCompare.h"
 #include "project/MU50Project.h"
 
+using namespace qt40::project;
+
 using namespace qt40::cli;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/comm/FakeDrivers.h"
 #include "tests/support/RecordingFrontEnd.h"
 
+using namespace qt40::comm;
+
 namespace {
 
 using qt40test::CRecordingFrontEnd;
@@ -28,9 +30,6 @@ protected:
     qt40::SetFrontEnd(&m_xFrontEnd);
   }
   void TearDown() override {
-    // Nothing held any more: the destructor must not call the fake.
-    m_xChannel.IsoHandle = -1;
-    m_xChannel.ModbusHandle = 0;
     qt40::SetFrontEnd(nullptr);
     qt40::SetCurrentResourceModule(nullptr);
   }
@@ -42,17 +41,15 @@ protected:
 
 TEST_F(ChannelTest, StartsWithTheDocumentedSettings) {
   const CCommunication fresh;
-  EXPECT_EQ(fresh.ComPort, 0);
+  EXPECT_EQ(fresh.Port, "COM1");
   EXPECT_EQ(fresh.Address, 0);
   EXPECT_EQ(fresh.Baudrate, 9600);
   EXPECT_EQ(fresh.DataBits, 7);
-  EXPECT_EQ(fresh.DriverFlag, 1);
+  EXPECT_EQ(fresh.LinkSettings().DriverFlag, 1);
   EXPECT_EQ(fresh.TimeOut, 2000);
-  EXPECT_EQ(fresh.DownloadAddress, 0);
   EXPECT_EQ(fresh.ComType, 0);
-  EXPECT_EQ(fresh.IsoHandle, -1);
-  EXPECT_EQ(fresh.ModbusHandle, 0u);
-  EXPECT_EQ(fresh.Busy, 0);
+  EXPECT_FALSE(fresh.IsOpen());
+  EXPECT_FALSE(fresh.Busy());
 }
 
 TEST_F(ChannelTest, RequestWrapsTheCommandWithPrefixAndTwoAddressDigits) {
@@ -70,9 +67,9 @@ TEST_F(ChannelTest, RequestWrapsTheCommandWithPrefixAndTwoAddressDigits) {
     ResetFake();
     Fake().isoAnswer = "23=2";
     m_xChannel.Address = c.address;
-    m_xChannel.IsoHandle = 4;
+    OpenOverFake(m_xChannel, 4);
     std::string answer = "old";
-    EXPECT_EQ(m_xChannel.Request(c.command, answer, -1), 0);
+    EXPECT_EQ(m_xChannel.Request(c.command, answer, -1).Status(), 0);
     ASSERT_EQ(Fake().Functions(), Calls{"IsoTransfer"});
     EXPECT_EQ(Fake().calls[0].text, c.sent);
     EXPECT_EQ(Fake().calls[0].args, (Args{4, 256}));
@@ -87,7 +84,7 @@ TEST_F(ChannelTest, FailedRequestEmptiesTheAnswerAndNamesTheRequestInItsMessage)
   Fake().isoAnswer = "left over";
   m_xChannel.Address = 12;
   std::string answer = "old";
-  EXPECT_EQ(m_xChannel.Request("B2,0,81=0,0,1,secret", answer, -1), -105);
+  EXPECT_EQ(m_xChannel.Request("B2,0,81=0,0,1,secret", answer, -1).Status(), -105);
   EXPECT_EQ(answer, "");
   EXPECT_EQ(m_xChannel.LastAnswer, "");
   EXPECT_EQ(m_xChannel.LastRequest, "12B2,0,81=0,0,1,secret");
@@ -154,17 +151,24 @@ TEST_F(ChannelTest, ShowErrorShowsOneExclamationBoxForAFailureOnly) {
 }
 
 TEST_F(ChannelTest, IsoOpenFallsBackTo9600WhenThePortQueryRefuses) {
-  m_xChannel.ComPort = 2;
+  m_xChannel.Port = "COM3";
   m_xChannel.Baudrate = 19200;
   Fake().isoQueryResult = 0;
-  EXPECT_EQ(m_xChannel.Open(), 0);
-  EXPECT_EQ(Fake().Functions(), (Calls{"IsoOpen", "IsoPortQuery", "IsoClose", "IsoOpen"}));
-  EXPECT_EQ(Fake().calls[0].args, (Args{2, 19200, 7, 1, 2000}));
+  EXPECT_EQ(m_xChannel.Open().Status(), 0);
+  ASSERT_EQ(Fake().Functions(), (Calls{"IsoOpenNamed", "IsoPortQueryNamed", "IsoClose", "IsoOpenNamed"}));
+  EXPECT_EQ(Fake().calls[0].args, (Args{19200, 7, 1, 2000}));
   EXPECT_EQ(Fake().calls[2].args, (Args{3}));
-  EXPECT_EQ(Fake().calls[3].args, (Args{2, 9600, 7, 1, 2000}));
+  EXPECT_EQ(Fake().calls[3].args, (Args{9600, 7, 1, 2000}));
+  for (size_t i : {0, 1, 3}) EXPECT_EQ(Fake().calls[i].text, "COM3") << Fake().calls[i].function;
   EXPECT_EQ(m_xChannel.Baudrate, 19200);
-  EXPECT_EQ(m_xChannel.IsoHandle, 3);
   EXPECT_TRUE(m_xFrontEnd.boxes.empty());
+  // The channel holds the handle of the second open.
+  ResetFake();
+  Fake().isoHandle = 8;
+  std::string answer;
+  m_xChannel.Request("23,0,4", answer, -1);
+  ASSERT_EQ(Fake().Functions(), Calls{"IsoTransfer"});
+  EXPECT_EQ(Fake().calls[0].args[0], 3);
 }
 
 TEST_F(ChannelTest, IsoOpenKeepsTheSpeedWhenNoFallBackIsNeeded) {
@@ -176,15 +180,15 @@ TEST_F(ChannelTest, IsoOpenKeepsTheSpeedWhenNoFallBackIsNeeded) {
     ResetFake();
     m_xChannel.Baudrate = c.baud;
     Fake().isoQueryResult = c.query;
-    EXPECT_EQ(m_xChannel.Open(), 0);
-    EXPECT_EQ(Fake().Functions(), (Calls{"IsoOpen", "IsoPortQuery"})) << c.baud;
+    EXPECT_EQ(m_xChannel.Open().Status(), 0);
+    EXPECT_EQ(Fake().Functions(), (Calls{"IsoOpenNamed", "IsoPortQueryNamed"})) << c.baud;
   }
 }
 
 TEST_F(ChannelTest, IsoOpenFailures) {
   Fake().isoOpenResults = {-6};
-  EXPECT_EQ(m_xChannel.Open(), -6);
-  EXPECT_EQ(Fake().Functions(), Calls{"IsoOpen"});
+  EXPECT_EQ(m_xChannel.Open().Status(), -6);
+  EXPECT_EQ(Fake().Functions(), Calls{"IsoOpenNamed"});
   EXPECT_TRUE(m_xFrontEnd.boxes.empty());
 
   // The fall-back open fails: its own message and the driver's status.
@@ -192,77 +196,84 @@ TEST_F(ChannelTest, IsoOpenFailures) {
   m_xChannel.Baudrate = 4800;
   Fake().isoQueryResult = 0;
   Fake().isoOpenResults = {0, -9};
-  EXPECT_EQ(m_xChannel.Open(), -9);
+  EXPECT_EQ(m_xChannel.Open().Status(), -9);
   ASSERT_EQ(m_xFrontEnd.boxes.size(), 1u);
   EXPECT_EQ(m_xFrontEnd.boxes[0].text, kPortNotAvailable);
   EXPECT_EQ(m_xFrontEnd.boxes[0].style, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
 }
 
 TEST_F(ChannelTest, SixteenBitFieldsReachTheDriversWithoutSign) {
-  m_xChannel.ComPort = -1;
   m_xChannel.Baudrate = -1;
   m_xChannel.TimeOut = -1;
   m_xChannel.Open();
-  EXPECT_EQ(Fake().calls[0].args, (Args{65535, 65535, 7, 1, 65535}));
+  EXPECT_EQ(Fake().calls[0].args, (Args{65535, 7, 1, 65535}));
 
   ResetFake();
   m_xChannel.ComType = 1;
   m_xChannel.DataBits = 8;
-  EXPECT_EQ(m_xChannel.Open(), 0);
+  EXPECT_EQ(m_xChannel.Open().Status(), 0);
   // The time-out alone keeps its sign on the way to the Modbus driver.
-  EXPECT_EQ(Fake().calls[0].args, (Args{65535, 65535, 2, 8, 1, 1, -1}));
-  EXPECT_EQ(m_xChannel.ModbusHandle, 7u);
+  EXPECT_EQ(Fake().calls[0].args, (Args{65535, 2, 8, 1, 1, -1}));
+  // The channel holds the driver's handle.
+  EXPECT_EQ(m_xChannel.Close().Status(), 0);
+  EXPECT_EQ(Fake().calls.back().args, (Args{7}));
 }
 
-TEST_F(ChannelTest, ModbusOpenOfTheSimulatedDeviceUsesPort18AndFlag1) {
+TEST_F(ChannelTest, ModbusOpenPassesThePortByNameAndTheFlagOfTheOpen) {
   m_xChannel.ComType = 1;
-  m_xChannel.ComPort = 9;
-  m_xChannel.DriverFlag = 0;
+  m_xChannel.Port = "SIM";
   m_xChannel.Baudrate = 19200;
   m_xChannel.DataBits = 8;
-  EXPECT_EQ(m_xChannel.Open(), 0);
-  EXPECT_EQ(Fake().calls[0].args, (Args{18, 19200, 2, 8, 1, 1, 2000}));
+  EXPECT_EQ(m_xChannel.Open().Status(), 0);
+  ASSERT_EQ(Fake().Functions(), Calls{"FcOpenNamedPort"});
+  EXPECT_EQ(Fake().calls[0].text, "SIM");
+  EXPECT_EQ(Fake().calls[0].args, (Args{19200, 2, 8, 1, 1, 2000}));
 
+  EXPECT_EQ(m_xChannel.Close().Status(), 0);
   ResetFake();
-  m_xChannel.ModbusHandle = 0;
-  m_xChannel.ComPort = 3;
+  m_xChannel.Port = "COM4";
   Fake().fcHandle = 0;
-  EXPECT_EQ(m_xChannel.Open(), -6);
-  EXPECT_EQ(Fake().calls[0].args, (Args{3, 19200, 2, 8, 1, 0, 2000}));
+  EXPECT_EQ(m_xChannel.OpenWithoutRepeats().Status(), -6);
+  ASSERT_EQ(Fake().Functions(), Calls{"FcOpenNamedPort"});
+  EXPECT_EQ(Fake().calls[0].text, "COM4");
+  EXPECT_EQ(Fake().calls[0].args, (Args{19200, 2, 8, 1, 0, 2000}));
   EXPECT_TRUE(m_xFrontEnd.boxes.empty());
 }
 
 TEST_F(ChannelTest, Close) {
   // Modbus without a port: nothing to do.
   m_xChannel.ComType = 1;
-  EXPECT_EQ(m_xChannel.Close(), 0);
+  EXPECT_EQ(m_xChannel.Close().Status(), 0);
   EXPECT_TRUE(Fake().calls.empty());
 
   // A failed close keeps the handle and reports the mapped status.
-  m_xChannel.ModbusHandle = 5;
+  OpenOverFake(m_xChannel, 5);
   Fake().fcCloseResult = 0x2008;
-  EXPECT_EQ(m_xChannel.Close(), -7);
-  EXPECT_EQ(m_xChannel.ModbusHandle, 5u);
+  EXPECT_EQ(m_xChannel.Close().Status(), -7);
+  EXPECT_TRUE(m_xChannel.IsOpen());
   Fake().fcCloseResult = 0;
-  EXPECT_EQ(m_xChannel.Close(), 0);
-  EXPECT_EQ(m_xChannel.ModbusHandle, 0u);
+  EXPECT_EQ(m_xChannel.Close().Status(), 0);
+  ASSERT_EQ(Fake().Functions(), (Calls{"FcClosePort", "FcClosePort"}));
+  for (const CDriverCall& call : Fake().calls) EXPECT_EQ(call.args, (Args{5}));
+  EXPECT_FALSE(m_xChannel.IsOpen());
 
   // ISO 1745 always asks the driver, even without a handle.
   ResetFake();
   m_xChannel.ComType = 0;
   Fake().isoCloseResult = -9;
-  EXPECT_EQ(m_xChannel.Close(), -9);
+  EXPECT_EQ(m_xChannel.Close().Status(), -9);
   EXPECT_EQ(Fake().Functions(), Calls{"IsoClose"});
   EXPECT_EQ(Fake().calls[0].args, (Args{65535}));
-  EXPECT_EQ(m_xChannel.IsoHandle, -1);
+  EXPECT_FALSE(m_xChannel.IsOpen());
 }
 
 TEST_F(ChannelTest, DestructorClosesWhateverIsHeld) {
   {
     CCommunication channel;
+    channel.ComType = 1;
+    OpenOverFake(channel, 9);
     channel.ComType = 0;
-    channel.IsoHandle = 0;
-    channel.ModbusHandle = 9;
+    OpenOverFake(channel, 0);
   }
   EXPECT_EQ(Fake().Functions(), (Calls{"IsoClose", "FcClosePort"}));
   EXPECT_EQ(Fake().calls[0].args, (Args{0}));

@@ -1,11 +1,16 @@
 #include "tests/comm/FakeDrivers.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "comm/Communication.h"
 #include "drivers/fldcom/fldcom.h"
 #include "drivers/iso1745/isolnk.h"
+
+using namespace qt40::comm;
 
 namespace {
 CFakeDrivers g_fake;
@@ -14,7 +19,14 @@ CDriverCall& Record(const char* function, std::vector<int64_t> args) {
   CDriverCall call;
   call.function = function;
   call.args = std::move(args);
-  call.busy = g_fake.watched ? g_fake.watched->Busy : 0;
+  if (g_fake.watched) {
+    call.busy = g_fake.watched->Busy() ? 1 : 0;
+    if (!g_fake.reenter.empty()) {
+      const std::string command = std::exchange(g_fake.reenter, {});
+      std::string answer;
+      call.reentered = g_fake.watched->Request(command.c_str(), answer, -1).Status();
+    }
+  }
   g_fake.calls.push_back(std::move(call));
   return g_fake.calls.back();
 }
@@ -23,11 +35,21 @@ CDriverCall& Record(const char* function, std::vector<int64_t> args) {
 CFakeDrivers& Fake() { return g_fake; }
 void ResetFake() { g_fake = CFakeDrivers(); }
 
+void OpenOverFake(CCommunication& channel, int64_t handle) {
+  if (channel.ComType != 0)
+    g_fake.fcHandle = static_cast<uint32_t>(handle);
+  else
+    g_fake.isoHandle = static_cast<int16_t>(handle);
+  const COutcome opened = channel.Open();
+  EXPECT_TRUE(opened.Ok()) << opened.Status();
+  g_fake.calls.clear();
+}
+
 extern "C" {
 
-int16_t IsoOpen(uint32_t port, uint32_t baud, uint32_t dataBits, uint32_t flag, uint32_t timeoutMs,
-                int16_t* handle) {
-  Record("IsoOpen", {port, baud, dataBits, flag, timeoutMs});
+int16_t IsoOpenNamed(const char* port, uint32_t baud, uint32_t dataBits, uint32_t flag, uint32_t timeoutMs,
+                     int16_t* handle) {
+  Record("IsoOpenNamed", {baud, dataBits, flag, timeoutMs}).text = port;
   int16_t result = 0;
   if (!g_fake.isoOpenResults.empty()) {
     result = g_fake.isoOpenResults.front();
@@ -52,14 +74,14 @@ int16_t IsoTransfer(uint32_t handle, uint32_t bufferSize, char* answer, const ch
   return g_fake.isoTransferResult;
 }
 
-int16_t IsoPortQuery(uint32_t port) {
-  Record("IsoPortQuery", {port});
+int16_t IsoPortQueryNamed(const char* port) {
+  Record("IsoPortQueryNamed", {}).text = port;
   return g_fake.isoQueryResult;
 }
 
-uint32_t FcOpenPort(uint32_t port, uint32_t baud, uint32_t parity, uint32_t dataBits,
-                    uint32_t stopBits, uint32_t flag, int32_t timeoutMs) {
-  Record("FcOpenPort", {port, baud, parity, dataBits, stopBits, flag, timeoutMs});
+uint32_t FcOpenNamedPort(const char* port, uint32_t baud, uint32_t parity, uint32_t dataBits,
+                         uint32_t stopBits, uint32_t flag, int32_t timeoutMs) {
+  Record("FcOpenNamedPort", {baud, parity, dataBits, stopBits, flag, timeoutMs}).text = port;
   return g_fake.fcHandle;
 }
 

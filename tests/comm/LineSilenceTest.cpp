@@ -6,6 +6,8 @@
 
 #include "comm/LineSilence.h"
 
+using namespace qt40::comm;
+
 namespace {
 
 using namespace std::chrono_literals;

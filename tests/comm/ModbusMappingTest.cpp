@@ -9,6 +9,8 @@
 #include "tests/comm/CommTestSupport.h"
 #include "tests/comm/FakeDrivers.h"
 
+using namespace qt40::comm;
+
 namespace {
 
 using Args = std::vector<int64_t>;
@@ -20,13 +22,13 @@ protected:
     ResetFake();
     m_xChannel.ComType = 1;
     m_xChannel.Address = 1;
-    m_xChannel.ModbusHandle = 7;
+    OpenOverFake(m_xChannel, 7);
     Fake().watched = &m_xChannel;
   }
-  void TearDown() override { m_xChannel.ModbusHandle = 0; }
+  void TearDown() override { Fake().watched = nullptr; }
 
   int Ask(const char* command, int blockIndex = -1) {
-    return m_xChannel.Request(command, m_strAnswer, blockIndex);
+    return m_xChannel.Request(command, m_strAnswer, blockIndex).Status();
   }
 
   CCommunication m_xChannel;
@@ -166,10 +168,16 @@ TEST_F(ModbusMappingTest, DriverStatusesBecomeChannelStatuses) {
 }
 
 TEST_F(ModbusMappingTest, BusyTurnsAwayARequestAndIsRaisedOnlyDuringTheDriverCall) {
-  m_xChannel.Busy = 1;
-  EXPECT_EQ(Ask("23,0,4"), -3);
-  EXPECT_TRUE(Fake().calls.empty());
-  m_xChannel.Busy = 0;
+  // A request made from within a driver call is turned away before it
+  // reaches a driver; the request under way completes.
+  Fake().fcReadBytes = {0, 1};
+  Fake().reenter = "21,0,1";
+  EXPECT_EQ(Ask("23,0,4"), 0);
+  ASSERT_EQ(Fake().calls.size(), 1u);
+  EXPECT_EQ(Fake().calls[0].reentered, -3);
+  EXPECT_EQ(m_strAnswer, "23=1");
+  ResetFake();
+  Fake().watched = &m_xChannel;
 
   Fake().fcReadBytes = {0, 1};
   Fake().blockAnswer = "B4,1,0=0";
@@ -177,37 +185,39 @@ TEST_F(ModbusMappingTest, BusyTurnsAwayARequestAndIsRaisedOnlyDuringTheDriverCal
     EXPECT_EQ(Ask(command, 0), 0) << command;
   ASSERT_EQ(Fake().calls.size(), 5u);
   for (const CDriverCall& call : Fake().calls) EXPECT_NE(call.busy, 0) << call.function;
-  EXPECT_EQ(m_xChannel.Busy, 0);
+  EXPECT_FALSE(m_xChannel.Busy());
 }
 
 TEST_F(ModbusMappingTest, ARequestWithoutPortOpensItFirst) {
-  m_xChannel.ModbusHandle = 0;
-  m_xChannel.ComPort = 9;
-  m_xChannel.DriverFlag = 0;
+  ASSERT_EQ(m_xChannel.Close().Status(), 0);
+  ResetFake();
+  m_xChannel.Port = "SIM";
   Fake().fcHandle = 11;
   Fake().fcReadBytes = {0, 3};
   EXPECT_EQ(Ask("21,0,1"), 0);
   ASSERT_EQ(Fake().calls.size(), 2u);
-  EXPECT_EQ(Fake().calls[0].function, "FcOpenPort");
-  EXPECT_EQ(Fake().calls[0].args[0], 18);
-  EXPECT_EQ(Fake().calls[0].args[5], 1);
+  EXPECT_EQ(Fake().calls[0].function, "FcOpenNamedPort");
+  EXPECT_EQ(Fake().calls[0].text, "SIM");
+  EXPECT_EQ(Fake().calls[0].args[4], 1) << "the driver flag";
   EXPECT_EQ(Fake().calls[1].args, (Args{11, 1, 32, 1}));
   EXPECT_EQ(m_strAnswer, "21=3");
 
-  // When that open fails, the driver call reports it.
+  // When that open fails, the port's status comes back and nothing is sent.
+  ASSERT_EQ(m_xChannel.Close().Status(), 0);
   ResetFake();
-  m_xChannel.ModbusHandle = 0;
   Fake().fcHandle = 0;
-  Fake().fcResult = 0x2008;
-  EXPECT_EQ(Ask("21,0,1"), -7);
-  EXPECT_EQ(Fake().calls.size(), 2u);
+  EXPECT_EQ(Ask("21,0,1"), -6);
+  EXPECT_EQ(Fake().Functions(), std::vector<std::string>{"FcOpenNamedPort"});
+  EXPECT_EQ(m_strAnswer, "");
+  EXPECT_FALSE(m_xChannel.IsOpen());
 }
 
 TEST_F(ModbusMappingTest, AnswersMustFitTheBuffer) {
   char small[8] = {};
   int16_t length = -1;
-  CModbusMapping mapping(m_xChannel.ModbusHandle, m_xChannel.Busy);
+  CModbusMapping mapping;
   const CLinkSettings link = m_xChannel.LinkSettings();
+  ASSERT_EQ(mapping.Open(link), 0);
   Fake().fcReadBytes = {0x47, 0x00, 0x00, 0x00};  // 32768.0
   EXPECT_EQ(mapping.Request(link, "MU0121,3,0", small, 7, &length, 0), -107);
   EXPECT_EQ(mapping.Request(link, "MU0121,0,0=1", small, 1, &length, 0), -107);

@@ -18,14 +18,23 @@
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
 #include "tests/support/BinDir.h"
+#include "comm/Communication.h"
+#include "document/ChannelHost.h"
 #include "tests/support/Screenshot.h"
 
 namespace doctest {
 namespace {
 
-class CTestApp : public wxApp {
+// Owns the window's channel, as the program's application does.
+class CTestApp : public wxApp, public CChannelHost {
 public:
   bool OnInit() override { return true; }
+  qt40::comm::CCommunication& Channel() override { return m_channel; }
+  int16_t& DownloadAddress() override { return m_nDownloadAddress; }
+
+private:
+  qt40::comm::CCommunication m_channel;
+  int16_t m_nDownloadAddress = 0;
 };
 
 CRecordingFrontEnd* g_script = nullptr;

@@ -26,11 +26,18 @@
 #include "platform/ResourceSource.h"
 #include "project/InfoFormat.h"
 #include "project/ProjectFileIo.h"
+#include "document/ChannelHost.h"
 #include "sim/InProcessDevice.h"
+
+using namespace qt40::comm;
+using namespace qt40::project;
 
 using namespace doctest;
 
 namespace {
+
+// The channel the document talks over: the test application's.
+CCommunication& Channel() { return TheChannelHost().Channel(); }
 
 constexpr int kSimPortIndex = 8;  // "SIM/MU50" in the port list
 
@@ -83,10 +90,10 @@ protected:
     ASSERT_NE(m_doc, nullptr);
     m_view = static_cast<CCountingView*>(m_doc->GetFirstView());
 
-    theCommunication.ComPort = 9;
-    theCommunication.Address = 0;
-    theCommunication.Baudrate = 9600;
-    theCommunication.ComType = 0;
+    Channel().Port = "SIM";
+    Channel().Address = 0;
+    Channel().Baudrate = 9600;
+    Channel().ComType = 0;
     mu50::InProcessDevice().SetPassword({});
     mu50::InProcessDevice().GenerateBlocks(4);
     mu50::InProcessDevice().ClearRequests();
@@ -221,23 +228,23 @@ TEST_F(Document, UploadIntoAnOpenedFileSavesToThatFile) {
   m_strChosen = m_folder.File("never-asked.bdg");
   ASSERT_TRUE(m_doc->Save());
   EXPECT_FALSE(std::filesystem::exists(m_folder.File("never-asked.bdg")));
-  CMU50 reread;
+  CMU50Project reread;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(path, reread, valid), 0u);
-  EXPECT_EQ(reread.m_fileProject.m_structure.size(), 6u);
+  EXPECT_EQ(reread.m_structure.size(), 6u);
 }
 
 TEST_F(Document, UnreachablePortHidesTheDeviceColumnOnlyForInfo) {
   m_doc->m_bDeviceInfoValid = 1;
-  theCommunication.ComPort = 8;  // no list entry: the dialog writes -1
+  Channel().Port = "COM9";  // no list entry: the dialog writes -1
   AnswerParameters(true, -1);
   m_doc->OnDeviceInfo();
   EXPECT_EQ(m_doc->m_bDeviceInfoValid, 0);
   EXPECT_FALSE(Script().boxes.empty()) << "the channel tells why";
 
-  theCommunication.ComPort = 9;
+  Channel().Port = "SIM";
   Upload();  // a project to download
-  theCommunication.ComPort = 8;
+  Channel().Port = "COM9";
   m_doc->m_bDeviceInfoValid = 0;
   AnswerParameters(true, -1);
   m_doc->OnProjectDownload();
@@ -398,7 +405,7 @@ TEST_F(Document, SendAttachesACopyNamedAfterTheDocument) {
   EXPECT_EQ(std::filesystem::path(ReadBytes(record + ".name")).filename(), "NEU.bdg");
   std::vector<uint8_t> expected;
   int valid = 1;
-  ASSERT_EQ(WriteProjectBytes(expected, m_doc->m_MU50, valid), 0u);
+  ASSERT_EQ(WriteProjectBytes(expected, m_doc->m_MU50.m_fileProject, valid), 0u);
   EXPECT_EQ(ReadBytes(record), std::string(expected.begin(), expected.end()));
   // The mail program reads the copy after the tool has returned.
   EXPECT_EQ(ReadBytes(ReadBytes(record + ".name")), ReadBytes(record)) << "the copy stays";

@@ -18,6 +18,8 @@
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 
+using namespace qt40::project;
+
 using namespace doctest;
 namespace fs = std::filesystem;
 
@@ -76,7 +78,7 @@ TEST(Mail, AttachmentNameComesFromThePathOrTheTitle) {
 TEST(Mail, SavedUnchangedDocumentIsAttachedItself) {
   CTempFolder folder;
   const std::string path = folder.File("plant.bdg");
-  CMU50 mu50;
+  CMU50Project mu50;
   int valid = 0;
   ASSERT_EQ(SaveProjectFile(path, mu50, valid), 0u);
 
@@ -89,8 +91,8 @@ TEST(Mail, SavedUnchangedDocumentIsAttachedItself) {
 TEST(Mail, ModifiedOrNewDocumentGoesAsATemporaryCopyThatIsRemovedAfterwards) {
   CTempFolder folder;
   setenv("TMPDIR", folder.Path().c_str(), 1);
-  CMU50 mu50;
-  mu50.m_fileProject.m_bSamePasswordOnly = 1;
+  CMU50Project mu50;
+  mu50.m_bSamePasswordOnly = 1;
   std::string copy;
   {
     CMailAttachment attachment;
@@ -116,7 +118,7 @@ TEST(Mail, ModifiedOrNewDocumentGoesAsATemporaryCopyThatIsRemovedAfterwards) {
 TEST(Mail, HandedOverCopyStaysUntilALaterSendFindsItStale) {
   CTempFolder folder;
   setenv("TMPDIR", folder.Path().c_str(), 1);
-  CMU50 mu50;
+  CMU50Project mu50;
   std::string kept;
   {
     CMailAttachment attachment;

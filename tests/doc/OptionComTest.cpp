@@ -16,11 +16,15 @@
 
 #include "DocTestSupport.h"
 #include "comm/Communication.h"
-#include "comm/gui/DialogInt.h"
-#include "comm/gui/OptionCom.h"
-#include "comm/gui/StringComboBox.h"
+#include "app/ui/DialogInt.h"
+#include "document/OptionCom.h"
+#include "platform/ProgramPath.h"
+#include "platform/SettingsStore.h"
+#include "app/ui/StringComboBox.h"
 #include "drivers/link/PortList.h"
 #include "drivers/link/PortMap.h"
+
+using namespace qt40::comm;
 
 using namespace doctest;
 
@@ -54,17 +58,17 @@ TEST(DialogInt, ReadsTheLeadingIntegerAndChecksTheRange) {
 class OptionCom : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_comm.ComPort = 2;
+    m_comm.Port = "COM3";
     m_comm.Baudrate = 9600;
     m_comm.Address = 5;
     m_comm.ComType = 0;
     m_comm.DataBits = 7;
-    m_comm.DownloadAddress = 0;
+    m_nDownloadAddress = 0;
   }
   // Shows the dialog as the command with that title string, icon and box.
   int Show(unsigned titleId, uint16_t iconId, int showBox,
            std::function<void(wxWindow*)> script) {
-    COptionCom dialog(nullptr, m_comm);
+    COptionCom dialog(nullptr, m_comm, m_nDownloadAddress);
     dialog.Title = "caption " + std::to_string(titleId);
     dialog.IconId = iconId;
     dialog.ShowDownloadAddress = showBox;
@@ -72,6 +76,7 @@ protected:
     return dialog.DoModal();
   }
   CCommunication m_comm;
+  int16_t m_nDownloadAddress = 0;
 };
 
 TEST(StringComboBox, CarriesValuesAndSelectsByThem) {
@@ -128,7 +133,7 @@ TEST_F(OptionCom, OpensWithTheChannelsValuesAndWritesThemOnOk) {
     Click(dialog, 1);
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(m_comm.ComPort, 9);
+  EXPECT_EQ(m_comm.Port, "SIM");
   EXPECT_EQ(m_comm.Baudrate, 19200);
   EXPECT_EQ(m_comm.Address, 12);
   EXPECT_EQ(m_comm.ComType, 1);
@@ -136,7 +141,7 @@ TEST_F(OptionCom, OpensWithTheChannelsValuesAndWritesThemOnOk) {
 
 TEST_F(OptionCom, CancelKeepsAllButTheProtocol) {
   m_comm.ComType = 1;
-  m_comm.DownloadAddress = 1;
+  m_nDownloadAddress = 1;
   const int result = Show(62331, 139, 1, [&](wxWindow* dialog) {
     Choose(dialog, 1051, 0);  // ISO 1745
     EXPECT_EQ(static_cast<wxStaticText*>(dialog->FindWindow(1002))->GetLabel(), "7 Bit");
@@ -148,10 +153,10 @@ TEST_F(OptionCom, CancelKeepsAllButTheProtocol) {
   EXPECT_EQ(result, 2);
   EXPECT_EQ(m_comm.ComType, 0);
   EXPECT_EQ(m_comm.DataBits, 7);
-  EXPECT_EQ(m_comm.ComPort, 2);
+  EXPECT_EQ(m_comm.Port, "COM3");
   EXPECT_EQ(m_comm.Baudrate, 9600);
   EXPECT_EQ(m_comm.Address, 5);
-  EXPECT_EQ(m_comm.DownloadAddress, 1);
+  EXPECT_EQ(m_nDownloadAddress, 1);
 }
 
 TEST_F(OptionCom, AddressIsCheckedBeforeAnythingIsWritten) {
@@ -178,13 +183,13 @@ TEST_F(OptionCom, AddressIsCheckedBeforeAnythingIsWritten) {
       ASSERT_EQ(Script().boxes.size(), 1u) << step.text;
       EXPECT_EQ(Script().boxes[0].text, step.message);
       EXPECT_TRUE(static_cast<wxDialog*>(dialog)->IsModal()) << "the dialog stays open";
-      EXPECT_EQ(m_comm.ComPort, 2) << "nothing written yet";
+      EXPECT_EQ(m_comm.Port, "COM3") << "nothing written yet";
       EXPECT_EQ(m_comm.Address, 5);
     }
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(m_comm.Address, 7);
-  EXPECT_EQ(m_comm.ComPort, 0);
+  EXPECT_EQ(m_comm.Port, "COM1");
 }
 
 TEST_F(OptionCom, DownloadFlagOnlyWhileTheBoxIsShown) {
@@ -193,18 +198,18 @@ TEST_F(OptionCom, DownloadFlagOnlyWhileTheBoxIsShown) {
     Tick(dialog, 1023, true);
     Click(dialog, 1);
   });
-  EXPECT_EQ(m_comm.DownloadAddress, 1);
+  EXPECT_EQ(m_nDownloadAddress, 1);
 
-  m_comm.DownloadAddress = 0;
+  m_nDownloadAddress = 0;
   Show(62348, 138, 0, [&](wxWindow* dialog) {
     Tick(dialog, 1023, true);  // hidden: not the user's to change
     Click(dialog, 1);
   });
-  EXPECT_EQ(m_comm.DownloadAddress, 0);
+  EXPECT_EQ(m_nDownloadAddress, 0);
 }
 
 TEST_F(OptionCom, UnknownPortOrSpeedLeavesNoSelectionAndWritesMinusOne) {
-  m_comm.ComPort = 8;
+  m_comm.Port = "COM9";
   m_comm.Baudrate = 1200;
   Show(62354, 140, 0, [&](wxWindow* dialog) {
     auto* self = static_cast<COptionCom*>(dialog);
@@ -212,7 +217,7 @@ TEST_F(OptionCom, UnknownPortOrSpeedLeavesNoSelectionAndWritesMinusOne) {
     EXPECT_EQ(self->SpeedList()->GetSelection(), wxNOT_FOUND);
     Click(dialog, 1);
   });
-  EXPECT_EQ(m_comm.ComPort, -1);
+  EXPECT_EQ(m_comm.Port, "COM0");
   EXPECT_EQ(m_comm.Baudrate, -1);
 }
 
@@ -231,10 +236,15 @@ protected:
     std::filesystem::create_directories(m_config.Path() + "/Orvanto GmbH");
     std::ofstream(IniPath()) << "[Settings]\nComPort=2\n[Ports]\nCOM1=" << m_strPty
                              << "\nCOM2=/nonexistent/ttyGone\n";
+    // The store set up as the program sets it: the same file as the port map.
+    qt40::SetProgramFilePath(m_config.Path() + "/" + qt40::kDesktopProgramName);
+    qt40::SettingsStore().SetRegistryKey(qt40::kCompanyKey);
   }
   void TearDown() override {
     if (m_nPty >= 0) close(m_nPty);
     setenv("XDG_CONFIG_HOME", m_strSavedXdg.c_str(), 1);
+    qt40::SetProgramFilePath({});
+    qt40::SettingsStore().SetRegistryKey({});
   }
   std::string IniPath() const { return m_config.Path() + "/Orvanto GmbH/QT40_new.ini"; }
 
@@ -269,7 +279,7 @@ TEST_F(OptionComPorts, ComEntriesShowTheirDeviceAndKeepTheirValues) {
     Click(dialog, 1);
   });
   EXPECT_EQ(seen, values);
-  EXPECT_EQ(m_comm.ComPort, 0);
+  EXPECT_EQ(m_comm.Port, "COM1");
   EXPECT_TRUE(coms[0].configured && coms[0].exists);
   EXPECT_TRUE(coms[1].configured && !coms[1].exists);
   EXPECT_FALSE(coms[2].configured);
@@ -287,7 +297,7 @@ TEST_F(OptionComPorts, AChosenSerialPortTakesTheFirstFreeComNumber) {
     Click(dialog, 1);
   });
   // COM1 is set and present, COM2 is missing: the port becomes COM2.
-  EXPECT_EQ(m_comm.ComPort, 1);
+  EXPECT_EQ(m_comm.Port, "COM2");
   EXPECT_EQ(qt40::ComPortDevicePath(1), found[0].MapPath());
 }
 
@@ -311,14 +321,16 @@ TEST(PortList, FreeComNumberIsTheFirstUnsetOrMissing) {
   }
 }
 
+// The dialog hands a new mapping to the store, which owns the file: the port
+// map reads it back at once, and the rest of the file stays.
 TEST_F(OptionComPorts, MappingIsWrittenIntoThePortsSectionAndKeepsTheRest) {
-  ASSERT_TRUE(qt40::WriteComPortPath(1, "/dev/serial/by-id/usb-Acme_1-if00"));
+  ASSERT_EQ(qt40::SettingsStore().FilePath(), qt40::PortMapFilePath());
+  ASSERT_TRUE(qt40::SettingsStore().WriteProfileString("Ports", "COM2", "/dev/serial/by-id/usb-Acme_1-if00"));
   EXPECT_EQ(qt40::ComPortDevicePath(1), std::optional<std::string>("/dev/serial/by-id/usb-Acme_1-if00"));
   EXPECT_EQ(qt40::ComPortDevicePath(0), std::optional<std::string>(m_strPty));
   const std::string text = qt40test::ReadText(IniPath());
   EXPECT_NE(text.find("ComPort=2"), std::string::npos) << text;
   EXPECT_EQ(text.find("ttyGone"), std::string::npos) << text;
-  EXPECT_FALSE(qt40::WriteComPortPath(8, "/dev/ttyUSB0")) << "only COM1..COM8";
 }
 
 TEST(PortList, FoundPortsNamedByAComEntryAreLeftOut) {

@@ -15,7 +15,6 @@
 #include "drivers/fldcom/FcStatus.h"
 #include "drivers/fldcom/fldcom.h"
 #include "drivers/link/FrameTrace.h"
-#include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
 #include "protocol/RtuFrame.h"
 #include "sim/InProcessDevice.h"
@@ -23,16 +22,15 @@
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
-namespace {
+using namespace qt40::comm;
 
-constexpr uint32_t kPort = 5;  // COM6, pointed at the pseudo-terminal
+namespace {
 
 class FldcomEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override { m_xDevice.GenerateBlocks(6); }
   void TearDown() override {
     m_xChannel.Close();
-    qt40::SetPortPath(kPort, "");
     qt40::SetFrameTrace({});
   }
 
@@ -45,19 +43,18 @@ protected:
     std::string error;
     m_pLine = std::make_unique<mu50::CServedLine>(m_xDevice, options, true, error);
     ASSERT_TRUE(m_pLine->Running()) << error;
-    qt40::SetPortPath(kPort, m_pLine->Path());
     m_xChannel.ComType = 1;
-    m_xChannel.ComPort = kPort;
+    m_xChannel.Port = m_pLine->Path();
     m_xChannel.Address = 1;
     m_xChannel.Baudrate = 19200;
     m_xChannel.DataBits = 8;
     m_xChannel.TimeOut = 300;
-    ASSERT_EQ(m_xChannel.Open(), 0);
+    ASSERT_EQ(m_xChannel.Open().Status(), 0);
   }
 
   std::string Ask(const char* command, int blockIndex = -1, int expected = 0) {
     std::string answer;
-    EXPECT_EQ(m_xChannel.Request(command, answer, blockIndex), expected) << command;
+    EXPECT_EQ(m_xChannel.Request(command, answer, blockIndex).Status(), expected) << command;
     return answer;
   }
 
@@ -152,9 +149,9 @@ TEST_F(FldcomEndToEnd, FaultsOfTheDeviceBecomeChannelStatuses) {
 TEST_F(FldcomEndToEnd, ReopensTheSameLine) {
   Serve();
   for (int round = 0; round < 3; ++round) {
-    EXPECT_EQ(m_xChannel.Close(), 0);
-    EXPECT_EQ(m_xChannel.ModbusHandle, 0u);
-    ASSERT_EQ(m_xChannel.Open(), 0) << round;
+    EXPECT_EQ(m_xChannel.Close().Status(), 0);
+    EXPECT_FALSE(m_xChannel.IsOpen());
+    ASSERT_EQ(m_xChannel.Open().Status(), 0) << round;
     EXPECT_EQ(Ask("21,0,1"), "21=121");
   }
 }
@@ -187,8 +184,11 @@ TEST_F(FldcomEndToEnd, TracesEveryFrameWithItsCrc) {
 }
 
 TEST_F(FldcomEndToEnd, DriverRefusals) {
+  // The driver's own handle on the served line, which the channel lets go first.
   Serve();
-  const uint32_t handle = m_xChannel.ModbusHandle;
+  ASSERT_EQ(m_xChannel.Close().Status(), 0);
+  const uint32_t handle = FcOpenNamedPort(m_pLine->Path().c_str(), 19200, 2, 8, 1, 1, 300);
+  ASSERT_NE(handle, 0u);
   uint8_t bytes[4] = {};
   EXPECT_EQ(FcRead(handle, 1, 3, 1, bytes), qt40::FC_ERR_ILLEGAL_ADDRESS);  // an empty entry
   EXPECT_EQ(FcRead(handle, 1, 33473, 2, bytes), qt40::FC_ERR_ILLEGAL_ADDRESS);  // half a float
@@ -199,6 +199,7 @@ TEST_F(FldcomEndToEnd, DriverRefusals) {
   ASSERT_EQ(FcRead(handle, 1, 5, 2, bytes), 0);
   EXPECT_EQ((bytes[0] << 8) | bytes[1], 0);    // 21,0,0: no transfer under way
   EXPECT_EQ((bytes[2] << 8) | bytes[3], 0);
+  EXPECT_EQ(FcClosePort(handle), 0);
 }
 
 // The device side of a line played by hand: one register-read request in,
@@ -225,8 +226,7 @@ TEST(FldcomLine, AnAnswerAfterTheTimeOutIsNeverTakenForTheNext) {
   mu50::CPseudoTerminal line;
   std::string error;
   ASSERT_TRUE(line.Create(error)) << error;
-  qt40::SetPortPath(kPort, line.Path());
-  const uint32_t handle = FcOpenPort(kPort, 19200, 2, 8, 1, 1, 100);
+  const uint32_t handle = FcOpenNamedPort(line.Path().c_str(), 19200, 2, 8, 1, 1, 100);
   ASSERT_NE(handle, 0u);
   std::thread device([fd = line.DeviceFd()] {
     EXPECT_TRUE(AnswerRead(fd, 0x1111, std::chrono::milliseconds(200)));
@@ -239,31 +239,27 @@ TEST(FldcomLine, AnAnswerAfterTheTimeOutIsNeverTakenForTheNext) {
   EXPECT_EQ((bytes[0] << 8) | bytes[1], 0x2222);
   device.join();
   FcClosePort(handle);
-  qt40::SetPortPath(kPort, "");
 }
 
 TEST(FldcomOpen, UnreachablePortsGiveNoHandle) {
-  qt40::SetPortPath(kPort, "/nonexistent/ttyQT40");
-  EXPECT_EQ(FcOpenPort(kPort, 19200, 2, 8, 1, 1, 100), 0u);
-  qt40::SetPortPath(kPort, "");
+  EXPECT_EQ(FcOpenNamedPort("/nonexistent/ttyQT40", 19200, 2, 8, 1, 1, 100), 0u);
   EXPECT_EQ(FcOpenPort(1000, 19200, 2, 8, 1, 1, 100), 0u);
 }
 
-TEST(FldcomOpen, Port9OfTheChannelReachesTheBuiltInDevice) {
+TEST(FldcomOpen, SimOfTheChannelReachesTheBuiltInDevice) {
   mu50::CServeOptions options = mu50::InProcessServeOptions();
   options.address = 3;
   mu50::SetInProcessServeOptions(options);
   CCommunication channel;
   channel.ComType = 1;
-  channel.ComPort = 9;
+  channel.Port = "SIM";
   channel.Address = 3;
   channel.DataBits = 8;
-  channel.DriverFlag = 0;
-  ASSERT_EQ(channel.Open(), 0);
+  ASSERT_EQ(channel.OpenWithoutRepeats().Status(), 0);
   std::string answer;
-  EXPECT_EQ(channel.Request("25,0,1", answer, -1), 0);
+  EXPECT_EQ(channel.Request("25,0,1", answer, -1).Status(), 0);
   EXPECT_EQ(answer, "25=" + std::to_string(mu50::InProcessDevice().Identity().swVersion));
-  EXPECT_EQ(channel.Close(), 0);
+  EXPECT_EQ(channel.Close().Status(), 0);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "drivers/fldcom/fldcom.h"
-#include "drivers/link/PortMap.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/ChildProcess.h"
 
@@ -58,10 +57,7 @@ TEST(ModbusPeers, DriverTalksToAPythonModbusServer) {
       std::string(sourceDir ? sourceDir : QT40_TEST_SOURCE_DIR) + "/tests/fldcom/pymodbus_server.py";
   CChildProcess server({"/usr/bin/python3", script, ptys[0]}, CChildProcess::EStream::Err);
 
-  constexpr uint32_t kPort = 6;
-  qt40::SetPortPath(kPort, ptys[1]);
-  const uint32_t handle = FcOpenPort(kPort, 19200, 2, 8, 1, 1, 500);
-  qt40::SetPortPath(kPort, "");
+  const uint32_t handle = FcOpenNamedPort(ptys[1].c_str(), 19200, 2, 8, 1, 1, 500);
   ASSERT_NE(handle, 0u);
 
   // The server needs a moment to start: ask until it answers.

@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "app/QT40App.h"
 #include "app/MainFrame.h"
 #include "comm/Communication.h"
 #include "app/ui/CommandIds.h"
@@ -22,6 +23,8 @@
 #include "document/QT40Doc.h"
 #include "document/QT40View.h"
 #include "tests/gui/AppHarness.h"
+
+using namespace qt40::comm;
 
 using namespace guitest;
 
@@ -154,7 +157,7 @@ TEST(KeysAfterModal, EnterOnThePortListPressesOk) {
   });
   SendCommand(ID_INFO);
   EXPECT_FALSE(cancelled) << "Enter did not close the dialog";
-  EXPECT_EQ(theCommunication.Address, 7) << "the dialog did not end with OK";
+  EXPECT_EQ(TheApp().Channel().Address, 7) << "the dialog did not end with OK";
   StopApp();
 }
 

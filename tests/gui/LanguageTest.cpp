@@ -9,7 +9,7 @@
 #include <wx/listbox.h>
 #include <wx/wfstream.h>
 
-#include "app/Language.h"
+#include "app/core/Language.h"
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/QT40App.h"

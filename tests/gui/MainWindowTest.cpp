@@ -121,9 +121,9 @@ TEST(MainWindow, FirstStartShowsAnEmptyProject) {
 // test binary does, so "SIM/MU50" would otherwise reach nothing.
 TEST(MainWindow, StartServesTheBuiltInDevice) {
   EnsureApp();
-  EXPECT_TRUE(qt40::HasPortProvider(mu50::kSimIso1745Port));
-  EXPECT_TRUE(qt40::HasPortProvider(mu50::kSimModbusPort));
-  EXPECT_EQ(qt40::PortOfName("SIM"), std::optional<uint32_t>(mu50::kSimIso1745Port));
+  EXPECT_TRUE(qt40::IsProvidedName(mu50::kSimPortName));
+  EXPECT_EQ(qt40::PortNameOfNumber(mu50::kSimIso1745Port), mu50::kSimPortName);
+  EXPECT_EQ(qt40::PortNameOfNumber(mu50::kSimModbusPort), mu50::kSimPortName);
 }
 
 TEST(MainWindow, PromptsFollowTheCommandStrings) {

@@ -12,13 +12,15 @@
 #include <gtest/gtest-spi.h>
 #include "tests/gui/AppHarness.h"
 
+using namespace qt40::project;
+
 using namespace guitest;
 
 namespace {
 
 std::string WriteProject(const std::string& dir, const std::string& name, int hwNumber) {
-  CMU50 mu50;
-  CMU50Project& p = mu50.m_fileProject;
+  CMU50Project mu50;
+  CMU50Project& p = mu50;
   p.m_nOpVersion = 31;
   p.m_nHwNumber = hwNumber;
   p.m_nHwVariant = 456;

@@ -17,6 +17,8 @@
 #include "project/ProjectFileIo.h"
 #include "tests/gui/AppHarness.h"
 
+using namespace qt40::project;
+
 using namespace guitest;
 
 namespace {
@@ -42,9 +44,9 @@ bool PressKey(int keyCode, int modifiers, const std::function<bool()>& done) {
 TEST(SaveKey, CtrlSSavesToTheDocumentsFileWhileTheMenuShowsItBesideSaveAs) {
   const std::string path = MakeTempDir("projects") + "/plant.bdg";
   {
-    CMU50 mu50;
-    mu50.m_fileProject.m_nOpVersion = 31;
-    mu50.m_fileProject.m_nHwNumber = 1203;
+    CMU50Project mu50;
+    mu50.m_nOpVersion = 31;
+    mu50.m_nHwNumber = 1203;
     int valid = 1;
     ASSERT_EQ(SaveProjectFile(path, mu50, valid), 0u);
   }
@@ -79,10 +81,10 @@ TEST(SaveKey, CtrlSSavesToTheDocumentsFileWhileTheMenuShowsItBesideSaveAs) {
   EXPECT_TRUE(PressKey('s', wxMOD_CONTROL, [&] { return prompts > 0 || !doc->IsModified(); }));
   EXPECT_EQ(prompts, 0) << "Ctrl+S ran Save As";
   EXPECT_FALSE(doc->IsModified());
-  CMU50 saved;
+  CMU50Project saved;
   int valid = 0;
   ASSERT_EQ(LoadProjectFile(path, saved, valid), 0u);
-  EXPECT_EQ(saved.m_fileProject.m_nHwNumber, 6510);
+  EXPECT_EQ(saved.m_nHwNumber, 6510);
 
   CQT40Doc::SetFileNamePrompt(nullptr);
   doc->Modify(false);

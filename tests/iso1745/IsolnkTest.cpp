@@ -1,5 +1,5 @@
-// libisolnk.so end to end: the driver opens a real pseudo-terminal through
-// the port map, the simulated device serves the other side.
+// libisolnk.so end to end: the driver opens a real pseudo-terminal by its
+// path, the simulated device serves the other side.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,15 +10,12 @@
 #include "drivers/iso1745/isolnk.h"
 #include "drivers/link/FrameTrace.h"
 #include "drivers/link/IsoFrame.h"
-#include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
 #include "sim/InProcessDevice.h"
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
 namespace {
-
-constexpr uint32_t kPort = 3;  // COM4, pointed at the simulator's line
 
 class IsolnkTest : public ::testing::Test {
 protected:
@@ -27,12 +24,10 @@ protected:
     std::string error;
     m_line = std::make_unique<mu50::CServedLine>(m_device, options, false, error);
     ASSERT_TRUE(m_line->Running()) << error;
-    qt40::SetPortPath(kPort, m_line->Path());
-    ASSERT_EQ(IsoOpen(kPort, 19200, 7, flag, timeoutMs, &m_handle), 0);
+    ASSERT_EQ(IsoOpenNamed(m_line->Path().c_str(), 19200, 7, flag, timeoutMs, &m_handle), 0);
   }
   void TearDown() override {
     if (m_handle >= 0) IsoClose(static_cast<uint32_t>(m_handle));
-    qt40::SetPortPath(kPort, "");
     qt40::SetFrameTrace({});
   }
 
@@ -66,7 +61,7 @@ TEST_F(IsolnkTest, ReadAndWrite) {
   EXPECT_EQ(answer, "\x06");
   EXPECT_EQ(Transfer("MU0021,0,1=5", answer), ISO_ERR_NAK) << "identity is read-only";
   EXPECT_EQ(answer, "");
-  EXPECT_EQ(IsoPortQuery(kPort), 1);
+  EXPECT_EQ(IsoPortQueryNamed(m_line->Path().c_str()), 1);
 }
 
 TEST_F(IsolnkTest, InjectedNakAndSilence) {
@@ -142,9 +137,7 @@ TEST(Isolnk, BadHandlesAndPorts) {
   EXPECT_EQ(IsoTransfer(4711, sizeof buffer, buffer, "MU0021,0,1", &length), ISO_ERR_HANDLE);
   EXPECT_EQ(IsoClose(65535), ISO_ERR_HANDLE);
   EXPECT_EQ(IsoOpen(12, 9600, 7, 1, 100, &handle), ISO_ERR_PORT) << "port 12 reaches nothing";
-  qt40::SetPortPath(5, "/nonexistent/ttyX");
-  EXPECT_EQ(IsoOpen(5, 9600, 7, 1, 100, &handle), ISO_ERR_PORT);
-  qt40::SetPortPath(5, "");
+  EXPECT_EQ(IsoOpenNamed("/nonexistent/ttyX", 9600, 7, 1, 100, &handle), ISO_ERR_PORT);
 }
 
 TEST(Isolnk, BuiltInDeviceOnPortNine) {

@@ -1,4 +1,4 @@
-// Port numbers to what they reach, and the hint for a refused port.
+// Port names and numbers to what they reach, and the hint for a refused port.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
+TEST(PortMap, SettingsPathsDefaultsAndNames) {
   fs::path home = fs::temp_directory_path() / ("qt40-portmap-" + std::to_string(getpid()));
   fs::create_directories(home / "Orvanto GmbH");
   // The desktop program's file, whichever program reads the map.
@@ -30,33 +30,51 @@ TEST(PortMap, SettingsPathsDefaultsAndOverrides) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   mu50::RegisterSimulatedPorts();
 
+  // A COM name beyond the map must reach nothing, not a file of that name:
+  // here, a line that would open.
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const fs::path previousFolder = fs::current_path();
+  fs::current_path(home);
+  for (const char* name : {"COM9", "COM0"}) fs::create_symlink(ptsname(master), home / name);
+
   struct CCase {
-    uint32_t port;
+    const char* name;
     bool reaches;
     bool simulated;
     const char* path;
   };
   const CCase cases[] = {
-      {0, true, false, "/dev/ttyS0"},     {1, true, false, "/dev/ttyUSB7"},
-      {7, true, false, "/dev/serial/by-id/x"}, {6, true, false, "/dev/ttyS6"},
-      {9, true, true, ""},                {18, true, true, ""},
-      {8, false, false, ""},              {65535, false, false, ""},
+      {"COM1", true, false, "/dev/ttyS0"},     {"com2", true, false, "/dev/ttyUSB7"},
+      {"COM8", true, false, "/dev/serial/by-id/x"}, {"COM7", true, false, "/dev/ttyS6"},
+      {"SIM", true, true, ""},                 {"/tmp/line", true, false, "/tmp/line"},
+      {"COM9", false, false, ""},              {"COM0", false, false, ""},
+      {"COM65536", false, false, ""},
   };
   for (const CCase& c : cases) {
-    auto target = qt40::ResolvePort(c.port);
-    ASSERT_EQ(target.has_value(), c.reaches) << c.port;
-    if (!target) continue;
-    EXPECT_EQ(target->provided, c.simulated) << c.port;
-    EXPECT_EQ(target->devicePath, c.path) << c.port;
+    auto target = qt40::ResolvePortName(c.name);
+    ASSERT_EQ(target.has_value(), c.reaches) << c.name;
+    if (!target) {
+      std::unique_ptr<qt40::CLine> line;
+      EXPECT_EQ(qt40::OpenNamedLine(c.name, {}, line), ENODEV) << c.name;
+      EXPECT_FALSE(line) << c.name;
+      continue;
+    }
+    EXPECT_EQ(target->provided, c.simulated) << c.name;
+    EXPECT_EQ(target->devicePath, c.path) << c.name;
   }
-  qt40::SetPortPath(1, "/tmp/line");
-  qt40::SetPortPath(9, "/tmp/other");
-  EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/tmp/line");
-  EXPECT_FALSE(qt40::ResolvePort(9)->provided) << "a path handed over wins";
-  qt40::SetPortPath(1, "");
-  qt40::SetPortPath(9, "");
-  EXPECT_EQ(qt40::ResolvePort(1)->devicePath, "/dev/ttyUSB7");
-  EXPECT_TRUE(qt40::ResolvePort(9)->provided);
+  std::unique_ptr<qt40::CLine> file;
+  EXPECT_EQ(qt40::OpenNamedLine("./COM9", {}, file), 0) << "the file would open by its path";
+  file.reset();
+  fs::current_path(previousFolder);
+  close(master);
+  // The numbers of the drivers' numbered entry points stand for names.
+  EXPECT_EQ(qt40::PortNameOfNumber(1), "COM2");
+  EXPECT_EQ(qt40::PortNameOfNumber(8), "COM9");
+  EXPECT_EQ(qt40::PortNameOfNumber(9), "SIM");
+  EXPECT_EQ(qt40::PortNameOfNumber(18), "SIM");
 
   // A relative XDG_CONFIG_HOME is invalid: the map comes from ~/.config.
   setenv("XDG_CONFIG_HOME", "relative/folder", 1);

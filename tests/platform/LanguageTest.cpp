@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ProgramSandbox.h"
-#include "app/Language.h"
+#include "app/core/Language.h"
 #include "platform/ResourceSource.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/RecordingFrontEnd.h"

@@ -4,6 +4,8 @@
 
 #include "project/AnswerValue.h"
 
+using namespace qt40::project;
+
 namespace {
 
 TEST(AnswerValue, CodeFollowedByEquals) {

@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 
+#include "comm/Communication.h"
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
 #include "project/MU50.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/ResBuilder.h"
+
+using namespace qt40::comm;
+using namespace qt40::project;
 
 namespace {
 
@@ -42,8 +46,9 @@ const Case kCases[] = {
 };
 
 void RunCases(const char* what) {
+  CCommunication channel;  // never opened: the check reads the table only
   for (const Case& c : kCases) {
-    CMU50 mu50;
+    CMU50 mu50(channel);
     mu50.m_fileProject.m_nOpVersion = c.fileVersion;
     mu50.m_deviceProject.m_nOpVersion = c.deviceVersion;
     mu50.m_fileProject.m_structure = c.structure;
@@ -91,7 +96,8 @@ TEST_F(CompatibleTest, TableOfTheResourceModule) {
 }
 
 TEST_F(CompatibleTest, MissingOrShortTableRefusesDifferentVersions) {
-  CMU50 mu50;
+  CCommunication channel;
+  CMU50 mu50(channel);
   mu50.m_fileProject.m_nOpVersion = 5;
   mu50.m_deviceProject.m_nOpVersion = 7;
   EXPECT_FALSE(mu50.IsCompatible());  // no module at all

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "comm/Communication.h"
@@ -20,6 +21,18 @@
 #include "tests/support/BinDir.h"
 #include "tests/support/RecordingFrontEnd.h"
 #include "tests/support/ResBuilder.h"
+
+using namespace qt40::comm;
+using namespace qt40::project;
+
+namespace qt40::comm {
+// Failures name the kind rather than its bytes.
+static void PrintTo(EOutcome kind, std::ostream* out) {
+  static const char* const kNames[] = {"Ok",        "Port",     "Communication", "Refused", "Incompatible",
+                                       "Cancelled", "Password", "Blocked",       "File"};
+  *out << kNames[static_cast<int>(kind)];
+}
+}  // namespace qt40::comm
 
 namespace {
 
@@ -99,12 +112,10 @@ protected:
   }
 
   void SetUp() override {
-    theCommunication.ComPort = 9;
-    theCommunication.ComType = 0;
-    theCommunication.Address = 0;
-    theCommunication.DownloadAddress = 0;
-    theCommunication.TimeOut = 2000;
-    theCommunication.DriverFlag = 1;
+    m_xChannel.Port = "SIM";
+    m_xChannel.ComType = 0;
+    m_xChannel.Address = 0;
+    m_xChannel.TimeOut = 2000;
     ASSERT_FALSE(Text(IDS_WRONG_PASSWORD).empty());
   }
 
@@ -126,7 +137,8 @@ protected:
 
   static std::unique_ptr<qt40::CResourceModule> s_module;
   CRecordingFrontEnd m_frontEnd;
-  CMU50 m_mu50;
+  CCommunication m_xChannel;
+  CMU50 m_mu50{m_xChannel};
 };
 
 std::unique_ptr<qt40::CResourceModule> DeviceTest::s_module;
@@ -145,9 +157,9 @@ TEST_F(DeviceTest, UploadByOperatingVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE("operating version " + S(c.op));
     Prepare(c.op, blocks);
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
     EXPECT_EQ(m_mu50.m_deviceProject.m_nOpVersion, c.op);
-    ASSERT_EQ(m_mu50.Upload(), 0);
+    ASSERT_EQ(m_mu50.Upload().Status(), 0);
     Seq expected = Identity(c.op);
     expected += ScanOf(c.scanned);
     expected += ParameterRead(c.op, blocks);
@@ -182,12 +194,12 @@ TEST_F(DeviceTest, AStoredTextMustAnswerItsOwnRequest) {
     options.fault = {mu50::FaultKind::Stale, static_cast<int>(at - all.begin()) + 1, 6, 1};
     mu50::SetInProcessServeOptions(options);
     m_frontEnd.messages.clear();
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
-    const int status = m_mu50.Upload();
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+    const COutcome outcome = m_mu50.Upload();
     options.fault = {};
     mu50::SetInProcessServeOptions(options);
 
-    EXPECT_EQ(status, COMM_ERR_LENGTH);
+    EXPECT_EQ(outcome.Status(), COMM_ERR_LENGTH);
     EXPECT_EQ(Requests(), Seq(all.begin(), at + 1));
     ASSERT_EQ(m_frontEnd.messages.size(), 1u);
     EXPECT_NE(m_frontEnd.messages[0].find(request), std::string::npos) << m_frontEnd.messages[0];
@@ -213,9 +225,9 @@ TEST_F(DeviceTest, ParameterProgressRunsPastTheRange) {
     Blocks blocks;
     for (int i = 0; i < 10; ++i) blocks[c.firstSlot + i] = 1;
     Prepare(31, blocks);
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
     m_frontEnd.progress.clear();
-    ASSERT_EQ(m_mu50.Upload(), 0);
+    ASSERT_EQ(m_mu50.Upload().Status(), 0);
     const auto& last = m_frontEnd.progress.back();
     EXPECT_EQ(last.pane, qt40::kProgressPane);
     EXPECT_EQ(last.done, c.last);
@@ -233,19 +245,22 @@ TEST_F(DeviceTest, UploadLogin) {
     int state, attemptsAllowed;
     std::vector<Login> logins;
     int result;
+    EOutcome kind;
     Seq afterIdentity;  // before the scan, or all when the upload stops
     std::vector<unsigned> messages;
     size_t offers;
   } cases[] = {
-      {"no password", 0, 3, {}, 0, {}, {}, 0},
-      {"right password", 2, 3, {{true, "abc", true}}, 0, {right, "23,0,4"}, {}, 1},
-      {"accepted before", 1, 3, {{true, "abc", false}}, 0, {right, "23,0,4"}, {}, 1},
-      {"wrong, then right", 2, 3, {{true, "nope", true}, {true, "abc", true}}, 0,
+      {"no password", 0, 3, {}, 0, EOutcome::Ok, {}, {}, 0},
+      {"right password", 2, 3, {{true, "abc", true}}, 0, EOutcome::Ok, {right, "23,0,4"}, {}, 1},
+      {"accepted before", 1, 3, {{true, "abc", false}}, 0, EOutcome::Ok, {right, "23,0,4"}, {}, 1},
+      {"wrong, then right", 2, 3, {{true, "nope", true}, {true, "abc", true}}, 0, EOutcome::Ok,
        {wrong, "23,0,4", right, "23,0,4"}, {IDS_WRONG_PASSWORD}, 2},
-      {"cancelled", 2, 3, {{false}}, 2, {}, {}, 1},
-      {"cancelled after a wrong one", 2, 3, {{true, "nope", false}, {false}}, 2,
+      {"cancelled", 2, 3, {{false}}, 2, EOutcome::Cancelled, {}, {}, 1},
+      // The same status as a cancel, but the login ended on a wrong password.
+      {"cancelled after a wrong one", 2, 3, {{true, "nope", false}, {false}}, 2, EOutcome::Password,
        {wrong, "23,0,4"}, {IDS_WRONG_PASSWORD}, 2},
-      {"attempts used up", 2, 1, {{true, "nope", false}}, 3, {wrong, "23,0,4"}, {IDS_TOO_MANY_ATTEMPTS}, 1},
+      {"attempts used up", 2, 1, {{true, "nope", false}}, 3, EOutcome::Blocked, {wrong, "23,0,4"},
+       {IDS_TOO_MANY_ATTEMPTS}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,8 +269,10 @@ TEST_F(DeviceTest, UploadLogin) {
     m_frontEnd.messages.clear();
     m_frontEnd.offers.clear();
     m_mu50.m_deviceProject.m_bSamePasswordOnly = 0;
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
-    EXPECT_EQ(m_mu50.Upload(), c.result);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+    const COutcome outcome = m_mu50.Upload();
+    EXPECT_EQ(outcome.Status(), c.result);
+    EXPECT_EQ(outcome.Kind(), c.kind);
     Seq expected = Identity(31);
     expected += c.afterIdentity;
     if (c.result == 0) {
@@ -279,8 +296,10 @@ TEST_F(DeviceTest, UploadLogin) {
 TEST_F(DeviceTest, WrongPasswordOffersThePreviousEntriesAgain) {
   Prepare(31, {{1, 1}}, {0, 3, 2, "abc"});
   m_frontEnd.logins = {{true, "nope", true}, {true, std::nullopt, true}, {false}};
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  EXPECT_EQ(m_mu50.Upload(), 2);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  const COutcome outcome = m_mu50.Upload();
+  EXPECT_EQ(outcome.Status(), 2);
+  EXPECT_EQ(outcome.Kind(), EOutcome::Password);
   ASSERT_EQ(m_frontEnd.offers.size(), 3u);
   EXPECT_EQ(m_frontEnd.offers[0].password, "");
   EXPECT_EQ(m_frontEnd.offers[1].password, "nope");
@@ -336,11 +355,10 @@ TEST_F(DeviceTest, DownloadHoldsBackSystemTexts) {
     mu50::CSimIdentity identity = mu50::InProcessDevice().Identity();
     identity.hwVariant = c.hwVariant;
     mu50::InProcessDevice().SetIdentity(identity);
-    theCommunication.DownloadAddress = static_cast<int16_t>(c.downloadAddress);
     m_mu50.m_fileProject = FileProject(c.op);
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
     m_frontEnd.progress.clear();
-    ASSERT_EQ(m_mu50.Download(), 0);
+    ASSERT_EQ(m_mu50.Download(c.downloadAddress != 0).Status(), 0);
     Seq expected = Identity(c.op);
     expected += TransferOf(m_mu50.m_fileProject, c.sent);
     EXPECT_EQ(Requests(), expected);
@@ -378,8 +396,11 @@ TEST_F(DeviceTest, DownloadPasswordRules) {
     m_mu50.m_fileProject.m_strProjectPassword = "abc";
     m_mu50.m_fileProject.m_bSamePasswordOnly = c.samePasswordOnly;
     m_frontEnd.messages.clear();
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
-    EXPECT_EQ(m_mu50.Download(), c.result);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+    const COutcome outcome = m_mu50.Download(false);
+    EXPECT_EQ(outcome.Status(), c.result);
+    // Every refusal here is the password rule's.
+    EXPECT_EQ(outcome.Kind(), c.result == -1 ? EOutcome::Refused : EOutcome::Ok);
     Seq expected = Identity(31);
     expected += c.exchange;
     if (c.transfer) {
@@ -399,9 +420,9 @@ TEST_F(DeviceTest, DownloadWritesPasswordSettingsLast) {
   p.m_nPasswordMode = 3;
   p.m_nPasswordAttempts = 5;
   p.m_strProjectPassword = "pw";
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
   m_frontEnd.progress.clear();
-  ASSERT_EQ(m_mu50.Download(), 0);
+  ASSERT_EQ(m_mu50.Download(false).Status(), 0);
   Seq expected = Identity(31);
   expected += {"21,0,0=1", "24,0,0=1", "25,0,0=1", "21,0,0=0",
                "21,0,4=3", "22,0,4=5", "B2,0,80=0,0,1,pw              ", "23,0,4=2"};
@@ -421,8 +442,10 @@ TEST_F(DeviceTest, DownloadRefusesAnIncompatibleDevice) {
   Prepare(5, {});
   m_mu50.m_fileProject = FileProject(2);
   m_mu50.m_fileProject.m_structure = {"B4,1,0=17,0,0,0,0,0,0"};
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  EXPECT_EQ(m_mu50.Download(), -1);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  const COutcome outcome = m_mu50.Download(false);
+  EXPECT_EQ(outcome.Status(), -1);
+  EXPECT_EQ(outcome.Kind(), EOutcome::Incompatible);
   EXPECT_EQ(Requests(), Identity(5));
   EXPECT_EQ(m_frontEnd.messages, Seq{Text(IDS_DEVICE_MISMATCH)});
 }
@@ -431,19 +454,18 @@ TEST_F(DeviceTest, RoundTripThroughTheDevice) {
   mu50::CSimDevice& device = mu50::InProcessDevice();
   Prepare(31, {});
   device.GenerateBlocks(14);
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  ASSERT_EQ(m_mu50.Upload(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  ASSERT_EQ(m_mu50.Upload().Status(), 0);
   m_mu50.m_fileProject.CopyFrom(m_mu50.m_deviceProject);
   const CMU50Project uploaded = m_mu50.m_fileProject;
   ASSERT_EQ(uploaded.m_structure.size(), 14u);
   ASSERT_FALSE(uploaded.m_paramsExtended.empty());
 
   device.LoadTexts({});
-  theCommunication.DownloadAddress = 1;
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  ASSERT_EQ(m_mu50.Download(), 0);
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  ASSERT_EQ(m_mu50.Upload(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  ASSERT_EQ(m_mu50.Download(true).Status(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  ASSERT_EQ(m_mu50.Upload().Status(), 0);
   const CMU50Project& again = m_mu50.m_deviceProject;
   EXPECT_EQ(again.m_structure, uploaded.m_structure);
   EXPECT_EQ(again.m_params85, uploaded.m_params85);
@@ -461,15 +483,17 @@ TEST_F(DeviceTest, IdentityAndFailures) {
   identity.hwVariant = 107;
   mu50::InProcessDevice().SetIdentity(identity);
   m_mu50.m_deviceProject.m_strProjectPassword = "old";
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
   EXPECT_EQ(Requests(), Identity(4));
   EXPECT_EQ(m_mu50.m_deviceProject.m_nHwNumber, 6511);  // derived below version 5
   EXPECT_EQ(m_mu50.m_deviceProject.m_strProjectPassword, "");
 
   // No device behind the port: the channel's status, nothing else read.
-  theCommunication.ComPort = 7;
+  m_xChannel.Port = "COM9";
   m_mu50.m_deviceProject.m_nHwNumber = 42;
-  EXPECT_NE(m_mu50.ReadInfo(), 0);
+  const COutcome outcome = m_mu50.ReadInfo();
+  EXPECT_NE(outcome.Status(), 0);
+  EXPECT_EQ(outcome.Kind(), EOutcome::Port);
   EXPECT_EQ(m_mu50.m_deviceProject.m_nOpVersion, 0);
   EXPECT_EQ(m_mu50.m_deviceProject.m_nHwNumber, 42);
 }
@@ -495,7 +519,7 @@ TEST_F(DeviceTest, IdentityNormalisesVersionAndDerivesHardwareNumber) {
     identity.hwVariant = c.hwVariant;
     mu50::InProcessDevice().SetIdentity(identity);
     m_frontEnd.progress.clear();
-    ASSERT_EQ(m_mu50.ReadInfo(), 0);
+    ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
     EXPECT_EQ(m_mu50.m_deviceProject.m_nOpVersion, c.opVersion);
     EXPECT_EQ(m_mu50.m_deviceProject.m_nHwNumber, c.hwNumber);
     EXPECT_EQ(Requests(), Identity(c.opVersion));
@@ -515,11 +539,11 @@ TEST_F(DeviceTest, IdentityStopsAtTheFailingRequest) {
   m_mu50.m_deviceProject.m_nSwVersion = 77;
   m_mu50.m_deviceProject.m_nPasswordState = 2;
   m_mu50.m_deviceProject.m_nHwNumber = 42;
-  const int status = m_mu50.ReadInfo();
+  const COutcome outcome = m_mu50.ReadInfo();
   options.fault = {};
   mu50::SetInProcessServeOptions(options);
 
-  EXPECT_NE(status, 0);
+  EXPECT_NE(outcome.Status(), 0);
   const CMU50Project& p = m_mu50.m_deviceProject;
   EXPECT_EQ(p.m_nIdent21, 121);
   EXPECT_EQ(p.m_nHwVariant, 107);
@@ -531,7 +555,7 @@ TEST_F(DeviceTest, IdentityStopsAtTheFailingRequest) {
   EXPECT_EQ(m_frontEnd.messages.size(), 1u);  // the channel's message, once
   EXPECT_EQ(m_frontEnd.paneTexts.back(), std::make_pair(0, std::string(" ")));
   // The channel was closed: the next read works on a fresh line.
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
   EXPECT_EQ(p.m_nOpVersion, 31);
 }
 
@@ -540,15 +564,13 @@ protected:
   void SetUp() override {
     DeviceTest::SetUp();
     // Modbus address 0 is the broadcast, which no device answers.
-    theCommunication.ComType = 1;
-    theCommunication.Address = 1;
+    m_xChannel.ComType = 1;
+    m_xChannel.Address = 1;
     mu50::CServeOptions options = mu50::InProcessServeOptions();
     options.address = 1;
     mu50::SetInProcessServeOptions(options);
   }
   void TearDown() override {
-    theCommunication.ComType = 0;
-    theCommunication.Address = 0;
     mu50::CServeOptions options = mu50::InProcessServeOptions();
     options.address = 0;
     mu50::SetInProcessServeOptions(options);
@@ -591,8 +613,8 @@ TEST_F(ModbusDeviceTest, UploadAndDownloadCarryBlockIndexes) {
   // registers, so a wrong index would reach another slot's values.
   const Blocks blocks = {{1, 1}, {4, 93}, {9, 93}};
   Prepare(31, blocks);
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  ASSERT_EQ(m_mu50.Upload(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  ASSERT_EQ(m_mu50.Upload().Status(), 0);
   Seq expected = Identity(31);
   expected += ScanOf({1, 2, 4, 5, 9, 10});
   expected += ParameterRead(31, blocks);
@@ -601,17 +623,38 @@ TEST_F(ModbusDeviceTest, UploadAndDownloadCarryBlockIndexes) {
   CMU50Project& file = m_mu50.m_fileProject;
   file.CopyFrom(m_mu50.m_deviceProject);
   file.m_paramsExtended = {"31,4,1=4.500", "23,4,0=5.000", "31,9,1=9.500", "23,9,0=2.000"};
-  theCommunication.DownloadAddress = 1;
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
   mu50::InProcessDevice().ClearRequests();
-  ASSERT_EQ(m_mu50.Download(), 0);
+  ASSERT_EQ(m_mu50.Download(true).Status(), 0);
   expected = TransferOf(file, file.m_paramsSystem);
   EXPECT_EQ(ByValue(Requests()), ByValue(expected));
 
-  ASSERT_EQ(m_mu50.ReadInfo(), 0);
-  ASSERT_EQ(m_mu50.Upload(), 0);
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  ASSERT_EQ(m_mu50.Upload().Status(), 0);
   EXPECT_EQ(ByValue(m_mu50.m_deviceProject.m_paramsExtended), ByValue(file.m_paramsExtended));
   EXPECT_EQ(m_mu50.m_deviceProject.m_structure, file.m_structure);
+}
+
+TEST_F(ModbusDeviceTest, ATextTheMappingCannotWriteFailsOnTheChannel) {
+  // No register holds system value 7A: the mapping refuses the write with -1,
+  // the status of the password rule's refusal, yet the download failed on the
+  // line and says so.
+  Prepare(31, {{4, 93}});
+  CMU50Project& file = m_mu50.m_fileProject;
+  file = FileProject(31);
+  file.m_paramsSystem.push_back("7A,0,35=1");
+  ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
+  mu50::InProcessDevice().ClearRequests();
+  const COutcome outcome = m_mu50.Download(false);
+  EXPECT_EQ(outcome.Status(), COMM_ERR_NOT_WRITABLE);
+  EXPECT_EQ(outcome.Kind(), EOutcome::Communication);
+  // Everything before it reached the device; the transfer was not ended.
+  Seq expected = TransferOf(file, {"B2,0,85=85,0,1,1", "74,0,35=0", "75,0,35=1", "76,0,35=0", "77,0,35=5",
+                                   "78,0,35=0"});
+  expected.pop_back();
+  EXPECT_EQ(ByValue(Requests()), ByValue(expected));
+  ASSERT_EQ(m_frontEnd.messages.size(), 1u);  // the channel's message
+  EXPECT_NE(m_frontEnd.messages[0].find("7A,0,35"), std::string::npos) << m_frontEnd.messages[0];
 }
 
 // Each line its own channel and its own listener: two uploads at the same
@@ -632,30 +675,33 @@ TEST_F(ModbusDeviceTest, ChannelsOfTheirOwnRunAtTheSameTime) {
     int progress = 0;
   };
   struct Line {
-    int16_t port, type;
+    int16_t type;
     CCommunication channel;
     CCountingFrontEnd frontEnd;
-    CMU50 mu50;
-    int status = -1;
-  } lines[2] = {{9, 0, {}, {}, {}}, {18, 1, {}, {}, {}}};
-  theCommunication.ComPort = 0;  // a port that would fail if it were used
-  std::vector<std::thread> threads;
+    CMU50 mu50{channel};
+    COutcome outcome{EOutcome::Communication, -1};
+  } lines[2] = {{0}, {1}};
+  m_xChannel.Port = "COM9";  // reaches nothing, if it were used
   for (Line& line : lines) {
-    line.channel.ComPort = line.port;
+    // Each line its own pseudo-terminal, served in its protocol.
+    line.channel.Port = mu50::OpenInProcessLine(line.type == 1);
+    ASSERT_FALSE(line.channel.Port.empty());
     line.channel.ComType = line.type;
     line.channel.Address = 1;
-    line.mu50.SetChannel(line.channel);
+  }
+  std::vector<std::thread> threads;
+  for (Line& line : lines) {
     threads.emplace_back([&line] {
       qt40::SetThreadFrontEnd(&line.frontEnd);
-      line.status = line.mu50.ReadInfo();
-      if (line.status == 0) line.status = line.mu50.Upload();
+      line.outcome = line.mu50.ReadInfo();
+      if (line.outcome.Ok()) line.outcome = line.mu50.Upload();
       qt40::SetThreadFrontEnd(nullptr);
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (const Line& line : lines) {
-    SCOPED_TRACE("port " + S(line.port));
-    EXPECT_EQ(line.status, 0);
+    SCOPED_TRACE("port " + line.channel.Port);
+    EXPECT_EQ(line.outcome.Status(), 0);
     EXPECT_TRUE(line.frontEnd.messages.empty());
     EXPECT_GT(line.frontEnd.progress, 0);
     EXPECT_EQ(line.mu50.m_deviceProject.m_nUsedSlots, 3);

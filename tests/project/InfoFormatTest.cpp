@@ -7,6 +7,8 @@
 #include "project/MU50Project.h"
 #include "tests/support/ResBuilder.h"
 
+using namespace qt40::project;
+
 namespace {
 
 using qt40test::CResBuilder;

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include "project/Archive.h"
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileIo.h"
 #include "project/ScrambleText.h"
+
+using namespace qt40::project;
 
 namespace {
 
@@ -22,17 +24,16 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes Save(CMU50& mu50) {
+Bytes Save(CMU50Project& project) {
   Bytes bytes;
   int valid = 0;
-  EXPECT_EQ(WriteProjectBytes(bytes, mu50, valid), 0u);
+  EXPECT_EQ(WriteProjectBytes(bytes, project, valid), 0u);
   EXPECT_EQ(valid, 1);
   return bytes;
 }
 
-CMU50 SmallProject() {
-  CMU50 mu50;
-  CMU50Project& p = mu50.m_fileProject;
+CMU50Project SmallProject() {
+  CMU50Project p;
   p.m_nIdent21 = 121;
   p.m_nHwVariant = 107;
   p.m_nOpVersion = 31;
@@ -46,7 +47,7 @@ CMU50 SmallProject() {
   p.m_params80 = {"B2,1,80=x", ""};
   p.m_paramsExtended = {"31,1,1=12.500", "23,1,0=3"};
   p.m_paramsSystem = {"72,0,35=3", std::string("\xe9\x01\xff", 3)};
-  return mu50;
+  return p;
 }
 
 void ExpectSameRecord(const CMU50Project& a, const CMU50Project& b) {
@@ -68,15 +69,14 @@ void ExpectSameRecord(const CMU50Project& a, const CMU50Project& b) {
 }
 
 TEST(ProjectFile, EmptyProjectHasExactLayout) {
-  CMU50 mu50;
-  CMU50Project& p = mu50.m_fileProject;
+  CMU50Project p;
   // Distinct values show the stored order of the eleven integers.
   int32_t* fields[] = {&p.m_nIdent21, &p.m_nHwVariant, &p.m_nSwNumber, &p.m_nIdent23,
                        &p.m_nSwVersion, &p.m_nOpVersion, &p.m_nIdent27, &p.m_nHwNumber,
                        &p.m_nPasswordMode, &p.m_nPasswordAttempts, &p.m_nPasswordState};
   for (int i = 0; i < 11; ++i) *fields[i] = 0x01020300 + i;
   p.m_nPasswordState = -2;
-  const Bytes bytes = Save(mu50);
+  const Bytes bytes = Save(p);
 
   ASSERT_EQ(bytes.size(), 1u + 9 + 44 + 1 + 16 + 2 + 2 + 7 * 2);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), Ascii("\x09QT40-V1.0"));
@@ -94,13 +94,13 @@ TEST(ProjectFile, EmptyProjectHasExactLayout) {
 }
 
 TEST(ProjectFile, RoundTripKeepsEveryStoredField) {
-  CMU50 original = SmallProject();
+  CMU50Project original = SmallProject();
   const Bytes bytes = Save(original);
-  CMU50 copy;
+  CMU50Project copy;
   int valid = 0;
   ASSERT_EQ(ReadProjectBytes(bytes, copy, valid), 0u);
   EXPECT_EQ(valid, 1);
-  ExpectSameRecord(copy.m_fileProject, original.m_fileProject);
+  ExpectSameRecord(copy, original);
   // The texts are stored scrambled, never in clear.
   const std::string raw(bytes.begin(), bytes.end());
   EXPECT_EQ(raw.find("B4,1,0"), std::string::npos);
@@ -108,30 +108,30 @@ TEST(ProjectFile, RoundTripKeepsEveryStoredField) {
 }
 
 TEST(ProjectFile, SamePasswordFlagSelectsVersion) {
-  CMU50 mu50;
-  mu50.m_fileProject.m_bSamePasswordOnly = 1;
-  Bytes bytes = Save(mu50);
+  CMU50Project project;
+  project.m_bSamePasswordOnly = 1;
+  Bytes bytes = Save(project);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14), Ascii(std::string("\x09QT40-V1.1\x01\0\0\0", 14)));
 
   // Any nonzero flag stands as stored and is written back unchanged.
   bytes[10] = 7;
-  CMU50 loaded;
+  CMU50Project loaded;
   int valid = 0;
   ASSERT_EQ(ReadProjectBytes(bytes, loaded, valid), 0u);
-  EXPECT_EQ(loaded.m_fileProject.m_bSamePasswordOnly, 7);
+  EXPECT_EQ(loaded.m_bSamePasswordOnly, 7);
   EXPECT_EQ(Save(loaded), bytes);
 
   // A V1.0 file clears a flag the project had.
-  loaded.m_fileProject.m_bSamePasswordOnly = 0;
+  loaded.m_bSamePasswordOnly = 0;
   const Bytes v10 = Save(loaded);
-  CMU50 target;
-  target.m_fileProject.m_bSamePasswordOnly = 1;
+  CMU50Project target;
+  target.m_bSamePasswordOnly = 1;
   ASSERT_EQ(ReadProjectBytes(v10, target, valid), 0u);
-  EXPECT_EQ(target.m_fileProject.m_bSamePasswordOnly, 0);
+  EXPECT_EQ(target.m_bSamePasswordOnly, 0);
 }
 
 TEST(ProjectFile, ForeignSignatureIsUnexpectedFormat) {
-  CMU50 source = SmallProject();
+  CMU50Project source = SmallProject();
   const Bytes good = Save(source);
   for (const char* signature : {"QT40-V1.2", "qt40-v1.0", "QT40-V1.", "XXXXXXXXX"}) {
     Bytes bytes = good;
@@ -139,16 +139,16 @@ TEST(ProjectFile, ForeignSignatureIsUnexpectedFormat) {
     bytes.erase(bytes.begin(), bytes.begin() + 10);
     bytes.insert(bytes.begin(), sig.begin(), sig.end());
     bytes.insert(bytes.begin(), static_cast<uint8_t>(sig.size()));
-    CMU50 mu50;
+    CMU50Project project;
     int valid = 1;
-    EXPECT_EQ(ReadProjectBytes(bytes, mu50, valid), IDS_INVALID_FORMAT) << signature;
+    EXPECT_EQ(ReadProjectBytes(bytes, project, valid), IDS_INVALID_FORMAT) << signature;
     EXPECT_EQ(valid, 0) << signature;
   }
 }
 
 TEST(ProjectFile, SignatureInSixteenBitCharactersIsAccepted) {
-  CMU50 original = SmallProject();
-  original.m_fileProject.m_bSamePasswordOnly = 1;
+  CMU50Project original = SmallProject();
+  original.m_bSamePasswordOnly = 1;
   Bytes bytes = Save(original);
   Bytes wide = {0xFF, 0xFE, 0xFF, 9};
   for (char c : std::string("QT40-V1.1")) {
@@ -157,27 +157,27 @@ TEST(ProjectFile, SignatureInSixteenBitCharactersIsAccepted) {
   }
   bytes.erase(bytes.begin(), bytes.begin() + 10);
   bytes.insert(bytes.begin(), wide.begin(), wide.end());
-  CMU50 loaded;
+  CMU50Project loaded;
   int valid = 0;
   ASSERT_EQ(ReadProjectBytes(bytes, loaded, valid), 0u);
-  ExpectSameRecord(loaded.m_fileProject, original.m_fileProject);
+  ExpectSameRecord(loaded, original);
 }
 
 TEST(ProjectFile, EveryCutFailsCleanly) {
-  CMU50 source = SmallProject();
+  CMU50Project source = SmallProject();
   const Bytes full = Save(source);
   for (size_t length = 1; length < full.size(); ++length) {
-    CMU50 mu50;
+    CMU50Project project;
     int valid = 1;
     const Bytes cut(full.begin(), full.begin() + static_cast<long>(length));
-    EXPECT_EQ(ReadProjectBytes(cut, mu50, valid), IDS_INVALID_FORMAT) << length;
+    EXPECT_EQ(ReadProjectBytes(cut, project, valid), IDS_INVALID_FORMAT) << length;
   }
   // Nothing at all is read from an empty file, and that is no failure.
-  CMU50 mu50 = SmallProject();
+  CMU50Project project = SmallProject();
   int valid = 1;
-  EXPECT_EQ(ReadProjectBytes({}, mu50, valid), 0u);
+  EXPECT_EQ(ReadProjectBytes({}, project, valid), 0u);
   EXPECT_EQ(valid, 1);
-  EXPECT_EQ(mu50.m_fileProject.m_structure.size(), 2u);
+  EXPECT_EQ(project.m_structure.size(), 2u);
 }
 
 TEST(ProjectFile, PasswordIsSixteenCharactersWithoutTrailingBlanks) {
@@ -191,55 +191,55 @@ TEST(ProjectFile, PasswordIsSixteenCharactersWithoutTrailingBlanks) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    CMU50 mu50;
-    mu50.m_fileProject.m_strProjectPassword = c.stored;
-    const Bytes bytes = Save(mu50);
+    CMU50Project project;
+    project.m_strProjectPassword = c.stored;
+    const Bytes bytes = Save(project);
     EXPECT_EQ(bytes[54], 16) << c.stored;
-    CMU50 loaded;
+    CMU50Project loaded;
     int valid = 0;
     ASSERT_EQ(ReadProjectBytes(bytes, loaded, valid), 0u);
-    EXPECT_EQ(loaded.m_fileProject.m_strProjectPassword, c.readBack) << c.stored;
+    EXPECT_EQ(loaded.m_strProjectPassword, c.readBack) << c.stored;
   }
 }
 
 TEST(ProjectModel, WritingLeavesListsAndReadingLeavesSlotArrays) {
-  CMU50 mu50 = SmallProject();
-  const CProjectEntry before = mu50.m_fileProject.m_structure;
-  const Bytes bytes = Save(mu50);
-  EXPECT_EQ(mu50.m_fileProject.m_structure, before);
+  CMU50Project project = SmallProject();
+  const CProjectEntry before = project.m_structure;
+  const Bytes bytes = Save(project);
+  EXPECT_EQ(project.m_structure, before);
 
-  CMU50 target;
-  target.m_fileProject.m_slotUsed.assign(kSlotCount, 1);
-  target.m_fileProject.m_slotType.assign(kSlotCount, 93);
-  target.m_fileProject.m_nUsedSlots = 12;
-  target.m_fileProject.m_paramsSystem = {"stale", "texts", "go"};
+  CMU50Project target;
+  target.m_slotUsed.assign(kSlotCount, 1);
+  target.m_slotType.assign(kSlotCount, 93);
+  target.m_nUsedSlots = 12;
+  target.m_paramsSystem = {"stale", "texts", "go"};
   int valid = 0;
   ASSERT_EQ(ReadProjectBytes(bytes, target, valid), 0u);
-  EXPECT_EQ(target.m_fileProject.m_slotUsed.size(), size_t(kSlotCount));
-  EXPECT_EQ(target.m_fileProject.m_slotType[7], 93);
-  EXPECT_EQ(target.m_fileProject.m_nUsedSlots, 12);
-  EXPECT_EQ(target.m_fileProject.m_paramsSystem, mu50.m_fileProject.m_paramsSystem);
+  EXPECT_EQ(target.m_slotUsed.size(), size_t(kSlotCount));
+  EXPECT_EQ(target.m_slotType[7], 93);
+  EXPECT_EQ(target.m_nUsedSlots, 12);
+  EXPECT_EQ(target.m_paramsSystem, project.m_paramsSystem);
 }
 
 TEST(ProjectModel, CopyFromKeepsReservedAndClearKeepsIdentity) {
-  CMU50 mu50 = SmallProject();
-  mu50.m_deviceProject.CopyFrom(mu50.m_fileProject);  // reserved arrays are not carried
-  EXPECT_TRUE(mu50.m_deviceProject.m_reserved1.empty());
-  mu50.m_deviceProject.m_reserved2 = {9};
-  mu50.m_fileProject.m_reserved1 = {4, 4};
-  mu50.m_deviceProject.m_bSamePasswordOnly = 1;
-  mu50.m_fileProject.CopyFrom(mu50.m_deviceProject);
-  EXPECT_EQ(mu50.m_fileProject.m_reserved1, (Bytes{4, 4}));
-  EXPECT_TRUE(mu50.m_fileProject.m_reserved2.empty());
-  EXPECT_EQ(mu50.m_fileProject.m_bSamePasswordOnly, 1);
-  EXPECT_EQ(mu50.m_fileProject.m_strProjectPassword, "secret");
-  EXPECT_EQ(mu50.m_fileProject.m_paramsExtended.size(), 2u);
+  CMU50Project file = SmallProject();
+  CMU50Project device;
+  device.CopyFrom(file);  // reserved arrays are not carried
+  EXPECT_TRUE(device.m_reserved1.empty());
+  device.m_reserved2 = {9};
+  file.m_reserved1 = {4, 4};
+  device.m_bSamePasswordOnly = 1;
+  file.CopyFrom(device);
+  EXPECT_EQ(file.m_reserved1, (Bytes{4, 4}));
+  EXPECT_TRUE(file.m_reserved2.empty());
+  EXPECT_EQ(file.m_bSamePasswordOnly, 1);
+  EXPECT_EQ(file.m_strProjectPassword, "secret");
+  EXPECT_EQ(file.m_paramsExtended.size(), 2u);
 
-  mu50.ClearFileProject();
-  const CMU50Project& p = mu50.m_fileProject;
-  EXPECT_TRUE(p.m_structure.empty() && p.m_paramsSystem.empty() && p.m_reserved1.empty());
-  EXPECT_EQ(p.m_nOpVersion, 31);
-  EXPECT_EQ(p.m_strProjectPassword, "secret");
+  file.Clear();
+  EXPECT_TRUE(file.m_structure.empty() && file.m_paramsSystem.empty() && file.m_reserved1.empty());
+  EXPECT_EQ(file.m_nOpVersion, 31);
+  EXPECT_EQ(file.m_strProjectPassword, "secret");
 }
 
 TEST(Archive, LengthPrefixForms) {
@@ -328,20 +328,20 @@ TEST(ProjectFileIo, FilesOnDisk) {
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "a.bdg").string();
 
-  CMU50 original = SmallProject();
+  CMU50Project original = SmallProject();
   int valid = 0;
   ASSERT_EQ(SaveProjectFile(path, original, valid), 0u);
   EXPECT_EQ(valid, 1);
-  CMU50 loaded;
+  CMU50Project loaded;
   valid = 0;
   ASSERT_EQ(LoadProjectFile(path, loaded, valid), 0u);
-  ExpectSameRecord(loaded.m_fileProject, original.m_fileProject);
+  ExpectSameRecord(loaded, original);
 
   // A list too long for its word count is refused; the file on disk stays as it was.
   std::ifstream before(path, std::ios::binary);
   const Bytes oldBytes((std::istreambuf_iterator<char>(before)), {});
-  CMU50 tooLong = SmallProject();
-  tooLong.m_fileProject.m_params80.assign(0x10000, "B2,1,80=1");
+  CMU50Project tooLong = SmallProject();
+  tooLong.m_params80.assign(0x10000, "B2,1,80=1");
   EXPECT_EQ(SaveProjectFile(path, tooLong, valid), IDS_FAILED_TO_SAVE_DOC);
   std::ifstream after(path, std::ios::binary);
   EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), {}), oldBytes);

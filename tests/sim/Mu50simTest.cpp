@@ -11,10 +11,12 @@
 #include <filesystem>
 
 #include "drivers/link/IsoFrame.h"
-#include "project/MU50.h"
+#include "project/MU50Project.h"
 #include "project/ProjectFileIo.h"
 #include "protocol/RtuFrame.h"
 #include "tests/support/ChildProcess.h"
+
+using namespace qt40::project;
 
 namespace {
 
@@ -84,15 +86,15 @@ TEST(Mu50sim, InjectedFaultAndRepeatAfterNak) {
 }
 
 TEST(Mu50sim, PreloadsTheEngineeringOfAProjectFile) {
-  CMU50 mu50;
-  mu50.m_fileProject.m_structure = {"B4,2,0=93,0,0,0,0,0,0"};
-  mu50.m_fileProject.m_params85 = {"B2,2,85=85,2,93,0"};
-  mu50.m_fileProject.m_paramsExtended = {"31,2,1=12.500", "23,2,0=5.000"};
-  mu50.m_fileProject.m_paramsSystem = {"72,0,35=3"};
+  CMU50Project project;
+  project.m_structure = {"B4,2,0=93,0,0,0,0,0,0"};
+  project.m_params85 = {"B2,2,85=85,2,93,0"};
+  project.m_paramsExtended = {"31,2,1=12.500", "23,2,0=5.000"};
+  project.m_paramsSystem = {"72,0,35=3"};
   std::string path = (std::filesystem::temp_directory_path() /
                       ("mu50sim-load-" + std::to_string(getpid()) + ".bdg")).string();
   int valid = 1;
-  ASSERT_EQ(SaveProjectFile(path, mu50, valid), 0u);
+  ASSERT_EQ(SaveProjectFile(path, project, valid), 0u);
   CMu50sim sim({"--load", path, "--op-version", "5"});
   std::filesystem::remove(path);
   ASSERT_TRUE(sim.Ready());

@@ -1,4 +1,4 @@
-#include "comm/gui/OptionCom.h"
+#include "document/OptionCom.h"
 
 #include <cstdint>
 
@@ -7,29 +7,31 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/core/AppSettings.h"
 #include "app/ui/ResImage.h"
 #include "comm/Communication.h"
-#include "comm/gui/DialogInt.h"
-#include "comm/gui/StringComboBox.h"
+#include "app/ui/DialogInt.h"
+#include "app/ui/StringComboBox.h"
 #include "drivers/link/PortMap.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "platform/SettingsStore.h"
 #include "resources/QT40Ids.h"
 
+using qt40::comm::CCommunication;
+
 namespace {
 
 constexpr int kMaxAddress = 99;
 
-// Ports offered, with the port number each stands for. Port 9 is the
-// simulated device of the program.
+// Ports offered, with the index the settings keep for each.
 constexpr struct {
   int value;
   unsigned stringId;
 } kPorts[] = {
     {0, IDS_PORT_COM1}, {1, IDS_PORT_COM2}, {2, IDS_PORT_COM3}, {3, IDS_PORT_COM4},
     {4, IDS_PORT_COM5}, {5, IDS_PORT_COM6}, {6, IDS_PORT_COM7}, {7, IDS_PORT_COM8},
-    {9, IDS_PORT_SIM},
+    {kSimulatedPortIndex, IDS_PORT_SIM},
 };
 constexpr struct {
   int value;
@@ -42,7 +44,7 @@ constexpr struct {
 } kProtocols[] = {{0, IDS_PROTOCOL_ISO1745}, {1, IDS_PROTOCOL_MODBUS}};
 
 // Values of the entries for serial ports without a COM number: above every
-// port number the channel knows, never stored as ComPort.
+// index of the list, never stored as ComPort.
 constexpr int kFoundPortValue = 1000;
 // Beside a COM entry whose device is not there.
 constexpr const char* kMissingMark = "  \u2717";
@@ -51,10 +53,8 @@ wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_st
 
 }  // namespace
 
-COptionCom::COptionCom(wxWindow* parent) : COptionCom(parent, theCommunication) {}
-
-COptionCom::COptionCom(wxWindow* parent, CCommunication& communication)
-    : m_comm(communication) {
+COptionCom::COptionCom(wxWindow* parent, CCommunication& communication, int16_t& downloadAddress)
+    : m_comm(communication), m_rDownloadAddress(downloadAddress) {
   if (!Create(parent, IDD_OPTION_COM)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
   // The closed list is narrower than a device path: the tip shows it whole.
@@ -86,7 +86,7 @@ void COptionCom::SetBitsFromComType() {
 
 void COptionCom::OnInitDialog() {
   m_nAddress = m_comm.Address;
-  m_nDownloadAddress = m_comm.DownloadAddress;
+  m_nDownloadAddress = m_rDownloadAddress;
   SetBitsFromComType();
 
   if (auto* address = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_ADDRESS)))
@@ -148,7 +148,7 @@ void COptionCom::FillPortList() {
                     reinterpret_cast<void*>(static_cast<intptr_t>(kFoundPortValue + static_cast<int>(i))));
   }
   m_pPort->SetDropHeight(0);
-  m_pPort->SelectByValue(m_comm.ComPort, 0);
+  m_pPort->SelectByValue(PortListIndexOfName(m_comm.Port), 0);
   ShowPortTip();
 }
 
@@ -158,7 +158,7 @@ void COptionCom::ShowPortTip() {
 
 // A chosen serial port without a COM number gets one: the first free COM
 // number is mapped to it in the settings and becomes the selected entry, so
-// that ComPort keeps meaning a COM number.
+// that the settings keep a COM number.
 bool COptionCom::TakeChosenPort() {
   if (!m_pPort) return true;
   const int value = m_pPort->GetSelectedValue();
@@ -167,17 +167,14 @@ bool COptionCom::TakeChosenPort() {
   if (index >= m_foundPorts.size()) return true;
   const int port = qt40::FreeComPort(qt40::ListComPorts());
   const std::string& path = m_foundPorts[index].MapPath();
-  if (port < 0 || !qt40::WriteComPortPath(static_cast<uint32_t>(port), path)) {
+  // The store owns the settings file that holds the port map: the mapping
+  // reaches the disk at once, and the store's copy holds it for the exit.
+  if (port < 0 || !qt40::SettingsStore().WriteProfileString("Ports", qt40::ComPortName(port), path)) {
     qt40::FrontEnd().MessageBox(qt40::LoadResString(IDS_PORT_NOT_AVAILABLE),
                                 qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
     m_pPort->SetFocus();
     return false;
   }
-  // The program's own store holds the same file and writes it whole at exit:
-  // it must hold the new mapping too.
-  qt40::CSettingsStore& store = qt40::SettingsStore();
-  if (store.FilePath() == qt40::PortMapFilePath())
-    store.SetProfileString("Ports", "COM" + std::to_string(port + 1), path);
   FillPortList();
   m_pPort->SelectByValue(port, 0);
   ShowPortTip();
@@ -212,10 +209,10 @@ void COptionCom::OnOK() {
   if (auto* box = dynamic_cast<wxCheckBox*>(boxWindow)) m_nDownloadAddress = box->GetValue() ? 1 : 0;
 
   if (!TakeChosenPort()) return;
-  m_comm.ComPort = static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1);
+  m_comm.Port = PortNameOfListIndex(static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1));
   m_comm.Baudrate = static_cast<int16_t>(m_pSpeed ? m_pSpeed->GetSelectedValue() : -1);
   m_comm.Address = static_cast<int16_t>(m_nAddress);
   if (boxWindow && boxWindow->IsShown())
-    m_comm.DownloadAddress = static_cast<int16_t>(m_nDownloadAddress);
+    m_rDownloadAddress = static_cast<int16_t>(m_nDownloadAddress);
   EndWithOk();
 }

@@ -1,4 +1,4 @@
-#include "comm/gui/StringComboBox.h"
+#include "app/ui/StringComboBox.h"
 
 #include <cstdint>
 

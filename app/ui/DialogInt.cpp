@@ -1,4 +1,4 @@
-#include "comm/gui/DialogInt.h"
+#include "app/ui/DialogInt.h"
 
 #include <charconv>
 #include <cstddef>

@@ -10,9 +10,8 @@
 // once it exists; without a hook a switch changes only the resource source and
 // the help-file path.
 //
-// One object, theLanguage, lives for the whole run (constructed after
-// theCommunication, before the application object). Only the user-interface
-// thread uses it.
+// One object, theLanguage, lives for the whole run (constructed before the
+// application object). Only the user-interface thread uses it.
 
 #include <memory>
 #include <optional>

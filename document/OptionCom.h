@@ -1,8 +1,10 @@
 #pragma once
 // The communication parameters dialog (template 102) shown before every
-// device command. It edits the settings fields of the channel directly: the
-// protocol (with the data bits) at once on every change of the protocol list,
-// port, speed, address and the download flag only on OK.
+// device command. It edits the settings of the channel it is given directly:
+// the protocol (with the data bits) at once on every change of the protocol
+// list, port, speed, address and the download flag only on OK. The port list
+// offers COM1..COM8 and "SIM/MU50" by their indexes of the settings store,
+// then the serial ports no COM entry names yet.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +13,9 @@
 #include "app/ui/TemplateDialog.h"
 #include "drivers/link/PortList.h"
 
+namespace qt40::comm {
 class CCommunication;
+}
 class CStringComboBox;
 class wxCheckBox;
 class wxStaticBitmap;
@@ -20,9 +24,8 @@ class wxTextCtrl;
 
 class COptionCom : public qt40::ui::CTemplateDialog {
 public:
-  // The channel defaults to the program's one.
-  explicit COptionCom(wxWindow* parent = nullptr);
-  COptionCom(wxWindow* parent, CCommunication& communication);
+  // downloadAddress: the download's "Transmit address and transm.speed", 0 or 1.
+  COptionCom(wxWindow* parent, qt40::comm::CCommunication& communication, int16_t& downloadAddress);
   ~COptionCom() override;
 
   std::string Title;            // caption
@@ -46,7 +49,8 @@ private:
   void ShowPortTip();
   bool TakeChosenPort();
 
-  CCommunication& m_comm;
+  qt40::comm::CCommunication& m_comm;
+  int16_t& m_rDownloadAddress;
   CStringComboBox* m_pProtocol = nullptr;
   CStringComboBox* m_pPort = nullptr;
   CStringComboBox* m_pSpeed = nullptr;

@@ -1,4 +1,4 @@
-#include "app/Language.h"
+#include "app/core/Language.h"
 
 #include "platform/FrontEnd.h"
 #include "platform/ProgramPath.h"

@@ -1,0 +1,12 @@
+#include "comm/Outcome.h"
+
+#include "comm/ChannelStatus.h"
+
+namespace qt40::comm {
+
+COutcome COutcome::OfChannel(int status) {
+  if (status == COMM_OK) return {};
+  return {status == COMM_ERR_PORT ? EOutcome::Port : EOutcome::Communication, status};
+}
+
+}  // namespace qt40::comm
