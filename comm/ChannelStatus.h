@@ -19,6 +19,7 @@ enum EChannelStatus : int {
   COMM_ERR_NAK = -105,            // the device refused the request
   COMM_ERR_LENGTH = -107,         // the answer does not fit the answer buffer, or answers another request
   COMM_ERR_READ_REFUSED = -108,   // the device refused a read
+  COMM_ERR_NUL_IN_ANSWER = -109,  // an answer with a NUL byte inside its text: no device text
 };
 
 }  // namespace qt40::comm

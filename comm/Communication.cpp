@@ -1,5 +1,6 @@
 #include "comm/Communication.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <thread>
@@ -76,7 +77,7 @@ COutcome CCommunication::Request(const char* command, std::string& answer, int b
     std::this_thread::sleep_until(m_xSilence.NextRequestAt(std::chrono::milliseconds(RequestGap)));
     sent = CLineSilence::Clock::now();
   }
-  const int status = static_cast<int16_t>(
+  int status = static_cast<int16_t>(
       Backend().Request(LinkSettings(), m_strSent.c_str(), buffer.data(), kAnswerSize, &length, blockIndex));
   if (RequestGap > 0)
     m_xSilence.Exchanged(sent, CLineSilence::Clock::now(), status == COMM_ERR_NO_CONNECTION,
@@ -84,8 +85,17 @@ COutcome CCommunication::Request(const char* command, std::string& answer, int b
                          CharacterTime(m_strSent.size() + kFramingCharacters, DataBits, Baudrate));
   buffer[kAnswerSize] = 0;
 
+  // The buffer was zeroed: a byte other than zero after the first zero was
+  // written there, so the text had a NUL inside, and taking it up to the NUL
+  // would keep a cut text as the device's own. (A Modbus block answer's
+  // fill byte is a zero at the end and cuts nothing.)
+  const size_t textLength = std::char_traits<char>::length(buffer.data());
+  if (status == COMM_OK &&
+      std::any_of(buffer.begin() + static_cast<std::ptrdiff_t>(textLength), buffer.end(), [](char c) { return c != 0; }))
+    status = COMM_ERR_NUL_IN_ANSWER;
+
   if (status == COMM_OK)
-    answer.assign(buffer.data());
+    answer.assign(buffer.data(), textLength);
   else
     answer.clear();
   LastRequest.assign(m_strSent, 2);

@@ -11,7 +11,9 @@ namespace mu50 {
 // on the line would arrive.
 // DropWrite: the hit requests that write are acknowledged but not carried
 // out, as by a device that loses what it confirmed; reads are answered.
-enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException, Stale, DropWrite };
+// NulByte (ISO 1745 only): the hit answer texts carry a NUL byte after their
+// "=", as a damaged device or line might send.
+enum class FaultKind { None, NoAnswer, Nak, BadBcc, ModbusException, Stale, DropWrite, NulByte };
 
 struct CFault {
   FaultKind kind = FaultKind::None;

@@ -94,11 +94,14 @@ public:
     m_nCorruptLeft = corrupt;
     CSimDevice::Reply reply = device->Execute(command);
     switch (reply.kind) {
-      case CSimDevice::ReplyKind::Text:
-        m_strLastAnswer = qt40::BuildIsoFrame(
-            fault.Hits(m_nRequests, FaultKind::Stale) && !m_strLastText.empty() ? m_strLastText : reply.text);
+      case CSimDevice::ReplyKind::Text: {
+        std::string sent =
+            fault.Hits(m_nRequests, FaultKind::Stale) && !m_strLastText.empty() ? m_strLastText : reply.text;
+        if (fault.Hits(m_nRequests, FaultKind::NulByte)) sent.insert(std::min(sent.find('=') + 1, sent.size()), 1, '\0');
+        m_strLastAnswer = qt40::BuildIsoFrame(sent);
         m_strLastText = reply.text;
         break;
+      }
       case CSimDevice::ReplyKind::Ack: m_strLastAnswer = std::string(1, static_cast<char>(qt40::kAck)); break;
       case CSimDevice::ReplyKind::Nak: m_strLastAnswer = std::string(1, static_cast<char>(qt40::kNak)); break;
       case CSimDevice::ReplyKind::Silent: break;

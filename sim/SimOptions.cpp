@@ -38,7 +38,7 @@ void CSimOptionSet::AddTo(CLI::App& app) {
   app.add_option("--turnaround", m_turnaround, "paced: milliseconds from a request's end to its answer (5)")
       ->check(CLI::Range(0, 10000));
   app.add_flag("--log", m_bLog, "each request and answer on standard error");
-  app.add_option("--fault", m_fault, "KIND@K[xN]: no-answer, nak, bad-bcc, exception[:code], stale, drop");
+  app.add_option("--fault", m_fault, "KIND@K[xN]: no-answer, nak, bad-bcc, exception[:code], stale, drop, nul");
 }
 
 bool CSimOptionSet::Apply(CSimDevice& device, CServeOptions& options, std::string& error) const {
@@ -135,7 +135,7 @@ bool ParseDeviceList(const std::string& text, bool modbus, std::vector<CLineDevi
 
 bool ParseFault(const std::string& text, CFault& fault, std::string& error) {
   error = "--fault " + text +
-          ": expected KIND@K[xN] with KIND no-answer, nak, bad-bcc, exception[:code], stale, drop";
+          ": expected KIND@K[xN] with KIND no-answer, nak, bad-bcc, exception[:code], stale, drop, nul";
   size_t at = text.find('@');
   if (at == std::string::npos) return false;
   std::string kind = text.substr(0, at);
@@ -151,6 +151,8 @@ bool ParseFault(const std::string& text, CFault& fault, std::string& error) {
     parsed.kind = FaultKind::Stale;
   } else if (kind == "drop") {
     parsed.kind = FaultKind::DropWrite;
+  } else if (kind == "nul") {
+    parsed.kind = FaultKind::NulByte;
   } else if (kind.rfind("exception", 0) == 0) {
     parsed.kind = FaultKind::ModbusException;
     if (kind.size() > 9) {

@@ -154,3 +154,24 @@ TEST_P(CliVerify, FailuresAreTheUploadsStatuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, CliVerify, ::testing::Values("iso1745", "modbus"));
+
+// A text with a NUL byte inside is no device text: kept up to the NUL it
+// would pass for the device's own, and verify would call a cut text equal.
+// Request 12 is the first slot read after the eleven identity reads.
+TEST(CliDeviceTexts, AnAnswerWithANulByteIsACommunicationFailure) {
+  CTempFolder folder;
+  CSimProcess sim({"--blocks", "3", "--protocol", "iso1745"});
+  const std::vector<std::string> link{"--port", sim.Path(), "--protocol", "iso1745", "--address", "1"};
+  std::vector<std::string> upload{"upload", folder.File("a.bdg")};
+  upload.insert(upload.end(), link.begin(), link.end());
+  ASSERT_EQ(RunQt40(upload, folder).exitStatus, kExitOk);
+
+  CSimProcess damaged({"--blocks", "3", "--protocol", "iso1745", "--fault", "nul@12"});
+  std::vector<std::string> verify{"verify", folder.File("a.bdg"), "--port", damaged.Path(), "--protocol",
+                                  "iso1745", "--address", "1"};
+  CRunResult r = RunQt40(verify, folder);
+  EXPECT_EQ(r.exitStatus, kExitCommunication) << r.out << r.err;
+  EXPECT_NE(r.err.find("-109"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("01B4,1,0"), std::string::npos) << "the message names the request: " << r.err;
+  EXPECT_EQ(r.err.find("holds the engineering"), std::string::npos) << r.err;
+}
