@@ -30,6 +30,9 @@
 namespace qt40::cli {
 namespace {
 
+// Runs of one second that may each write a summary of their own.
+constexpr int kSummaryNamesPerSecond = 1000;
+
 // Port names match without regard to case ("SIM", "sim").
 bool SamePortName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -212,9 +215,11 @@ void BackupLine(CLineBackup& line, const std::optional<std::string>& password, c
 }  // namespace
 
 int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd) {
+  // A folder that is not there yet is made, with its parents, as mkdir -p does.
   std::error_code ec;
-  if (!std::filesystem::is_directory(options.strFolder, ec)) {
-    frontEnd.WriteLine(options.strFolder + " is no folder.");
+  std::filesystem::create_directories(options.strFolder, ec);
+  if (!std::filesystem::is_directory(options.strFolder)) {
+    frontEnd.WriteLine(options.strFolder + (ec ? " could not be made: " + ec.message() + "." : " is no folder."));
     return kExitFile;
   }
   std::optional<std::string> password;
@@ -273,9 +278,16 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   std::ostringstream written;
   WriteJsonDocument(written, summary);
   const std::string text = written.str();
-  const std::string jsonPath =
-      (std::filesystem::path(options.strFolder) / ("backup-" + FileTimeStamp(started) + ".json")).string();
-  if (FileCause cause = WriteFileSafely(jsonPath, text.data(), text.size(), false); cause != FileCause::None) {
+  // A second run in the same second finds the name taken: the summary
+  // takes the next free one and never replaces another's.
+  std::string jsonPath;
+  FileCause cause = FileCause::Exists;
+  for (int run = 1; cause == FileCause::Exists && run <= kSummaryNamesPerSecond; ++run) {
+    const std::string name = "backup-" + FileTimeStamp(started) + (run > 1 ? "-" + std::to_string(run) : "") + ".json";
+    jsonPath = (std::filesystem::path(options.strFolder) / name).string();
+    cause = WriteFileSafely(jsonPath, text.data(), text.size(), false);
+  }
+  if (cause != FileCause::None) {
     frontEnd.WriteLine(FileErrorText(FileErrorStringId(cause), jsonPath));
     return kExitFile;
   }

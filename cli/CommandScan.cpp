@@ -66,12 +66,14 @@ int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
 
   CFrameTraceGuard trace(frontEnd, options.bTrace);
   int answered = 0;
+  int identified = 0;
   std::string error;
   CJson document = options.bJson ? ScanJson(options, settings, channel) : CJson();
   const COutcome outcome = ScanLine(
       channel, settings,
       [&](const CFoundDevice& device) {
         ++answered;
+        if (device.status == PROC_OK) ++identified;
         if (options.bJson) {
           CJson record = FoundDeviceJson(device);
           record["status"] = device.status == PROC_OK ? "ok" : "failed";
@@ -94,8 +96,10 @@ int RunScanCommand(const CScanOptions& options, CTerminalFrontEnd& frontEnd) {
   }
   // A scan that found nothing is still a document, with no devices.
   if (options.bJson) WriteJsonDocument(std::cout, document);
-  if (answered == 0) {
-    frontEnd.WriteLine("No device answered.");
+  // Devices that answered but whose identity could not be read are no
+  // devices found.
+  if (identified == 0) {
+    frontEnd.WriteLine(answered == 0 ? "No device answered." : "No device could be identified.");
     return FinishStandardOutput(frontEnd, kExitCommunication);
   }
   return FinishStandardOutput(frontEnd, kExitOk);

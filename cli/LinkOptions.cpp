@@ -14,6 +14,7 @@
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
 #include "drivers/link/SerialPort.h"
+#include "drivers/link/TcpLine.h"
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
@@ -63,7 +64,14 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
 }
 
 bool ParsePortText(const std::string& text, std::string& port) {
-  if (IsProvidedName(text) && text.find("://") == std::string::npos) {
+  // A line server's address that is no address at all is the user's slip,
+  // not a port that is missing.
+  if (std::string host, service; IsTcpLineName(text)) {
+    if (!ParseTcpLineName(text, host, service)) return false;
+    port = text;
+    return true;
+  }
+  if (IsProvidedName(text)) {
     port = text;
     return true;
   }
@@ -118,7 +126,7 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
 
   if (!options.strPort.empty() && !ParsePortText(options.strPort, communication.Port)) {
     error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
-            "tcp://HOST:PORT.";
+            "tcp://HOST:PORT (PORT 1 to 65535, an IPv6 HOST in brackets).";
     return kExitUsage;
   }
   // The command opens the line once per procedure; between them no other

@@ -4,6 +4,7 @@
 // framing, the connection carries the same bytes as the serial line. Named
 // "tcp://HOST:PORT" wherever a port path is given.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,16 @@ private:
   std::string m_strName;
   int m_nBaud = 0;
 };
+
+// Whether name begins with "tcp://" (any case): a line server's address,
+// well formed or not.
+inline bool IsTcpLineName(const std::string& name) {
+  const std::string prefix = kTcpLinePrefix;
+  if (name.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+  return true;
+}
 
 // Splits "tcp://HOST:PORT" into host and port; false when it is not such a
 // name or the port is not 1..65535.

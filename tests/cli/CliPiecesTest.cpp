@@ -105,7 +105,11 @@ TEST(CliOptions, PortNames) {
   for (Case c : {Case{"SIM", true, "SIM"}, Case{"sim", true, "sim"}, Case{"COM1", true, "COM1"},
                  Case{"com8", true, "COM8"}, Case{"COM9", false, ""}, Case{"COM0", false, ""},
                  Case{"ttyUSB0", false, ""}, Case{"/dev/ttyS3", true, "/dev/ttyS3"},
-                 Case{"/dev/pts/7", true, "/dev/pts/7"}, Case{"tcp://line:4001", true, "tcp://line:4001"}}) {
+                 Case{"/dev/pts/7", true, "/dev/pts/7"}, Case{"tcp://line:4001", true, "tcp://line:4001"},
+                 Case{"tcp://[::1]:4001", true, "tcp://[::1]:4001"},
+                 // A line server's address that is none is a usage error, not a missing port.
+                 Case{"tcp://line", false, ""}, Case{"tcp://line:99999", false, ""},
+                 Case{"tcp://::1:4001", false, ""}, Case{"TCP://", false, ""}}) {
     std::string port;
     ASSERT_EQ(ParsePortText(c.text, port), c.ok) << c.text;
     if (c.ok) {

@@ -196,10 +196,31 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   std::ofstream(folder.File("pw")) << "secret\n";
   std::vector<std::string> withPassword = lines;
   withPassword.insert(withPassword.end() - 1, {"--password-file", folder.File("pw")});
-  sleep(1);  // another summary name
   CRunResult again = RunQt40(withPassword, folder);
   EXPECT_EQ(again.exitStatus, kExitOk) << again.err;
   EXPECT_NE(again.out.find("\t7\tsaved\t"), std::string::npos) << again.out;
+  // Runs within one second each keep a summary of their own.
+  int summaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("backup-", 0) == 0) ++summaries;
+  EXPECT_EQ(summaries, 2);
+}
+
+TEST(FleetCommands, BackupMakesItsFolderAndScanNeedsAnIdentity) {
+  CTempFolder folder;
+  CSimProcess sim({"--devices", "3"});
+  ASSERT_FALSE(sim.Path().empty());
+  const std::string nested = folder.File("backups/line-1");
+  CRunResult made = RunQt40({"backup", "--port", sim.Path(), "--addresses", "3", nested}, folder);
+  EXPECT_EQ(made.exitStatus, kExitOk) << made.err;
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+
+  // The probe (request 1) is answered, the identity read (from request 2) is not.
+  CSimProcess failing({"--devices", "3", "--fault", "nak@2x20"});
+  CRunResult scan = RunQt40({"scan", "--port", failing.Path(), "--addresses", "3"}, folder);
+  EXPECT_EQ(scan.exitStatus, kExitCommunication) << scan.out << scan.err;
+  EXPECT_NE(scan.out.find("\t3\tfailed\t"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.err.find("No device could be identified."), std::string::npos) << scan.err;
 }
 
 TEST(FleetCommands, BackupOfSilentLinesFindsNothing) {
