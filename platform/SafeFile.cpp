@@ -70,15 +70,33 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// As many links as the system follows in one path.
+constexpr int kMostLinkHops = 40;
+
 // A symbolic link is followed, so that the file it names is replaced and the
-// link stays.
+// link stays; also a link whose file is not there yet, as editors do. Empty
+// for a link that leads nowhere (a loop).
 std::string ResolveTarget(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved)) return resolved;
+  // A dangling link: its chain followed by hand to the name it ends in.
+  std::string current = path;
+  for (int hop = 0; hop < kMostLinkHops; ++hop) {
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0) return {};
+    target[n] = 0;
+    if (target[0] == '/') {
+      current = target;
+    } else {
+      const size_t slash = current.rfind('/');
+      current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+    }
   }
-  return path;
+  return {};  // a loop of links
 }
 
 // Removes temporaries of a save of the same target (".NAME.XXXXXX") that a
@@ -202,6 +220,7 @@ FileCause ReadWholeStream(int fd, std::vector<uint8_t>& bytes, size_t maxBytes,
 FileCause WriteFileSafely(const std::string& path, const void* data, size_t size, bool replace) {
   if (path.empty()) return FileCause::BadPath;
   const std::string target = ResolveTarget(path);
+  if (target.empty()) return FileCause::NotRegular;
   size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".")
                              : slash == 0               ? std::string("/")

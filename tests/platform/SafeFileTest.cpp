@@ -54,6 +54,22 @@ TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
   ASSERT_EQ(Write(dir / "link.bdg", "new"), FileCause::None);
   EXPECT_TRUE(fs::is_symlink(dir / "link.bdg"));
   EXPECT_EQ(ReadText(dir / "real.bdg"), "new");
+
+  // A link whose file is not there yet (through a second, relative link)
+  // gets that file; the links stay.
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("sub/hop.bdg", dir / "dangling.bdg");
+  fs::create_symlink("later.bdg", dir / "sub/hop.bdg");
+  ASSERT_EQ(Write(dir / "dangling.bdg", "first"), FileCause::None);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.bdg"));
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/hop.bdg"));
+  EXPECT_EQ(ReadText(dir / "sub/later.bdg"), "first");
+
+  // A loop of links leads to no file: nothing is replaced.
+  fs::create_symlink("loop-b.bdg", dir / "loop-a.bdg");
+  fs::create_symlink("loop-a.bdg", dir / "loop-b.bdg");
+  EXPECT_EQ(Write(dir / "loop-a.bdg", "x"), FileCause::NotRegular);
+  EXPECT_TRUE(fs::is_symlink(dir / "loop-a.bdg"));
 }
 
 TEST(SafeFile, ReadOnlyFolderLeavesTargetUntouched) {
