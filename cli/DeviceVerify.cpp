@@ -43,7 +43,8 @@ private:
 CJson VerifyJson(const CVerifyRun& run, const CCommunication& channel, bool deviceRead,
                  const CJson& differences) {
   CJson document = NewJsonDocument();
-  document["file"] = JsonUtf8Text(run.strFileName);
+  // As named on the command line, as every document names a file.
+  document["file"] = JsonUtf8Text(run.strFileArgument);
   document["port"] = JsonUtf8Text(run.strPortName);
   document["protocol"] = ProtocolName(channel.ComType);
   document["baud"] = channel.Baudrate;
@@ -59,6 +60,7 @@ CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file
                           const CCommunication& channel) {
   CVerifyRun run;
   run.strFileName = ShownProjectName(file);
+  run.strFileArgument = file;
   run.strPortName = UsedPortName(portOption, channel);
   run.strDeviceName = "device at " + run.strPortName + ", address " + std::to_string(channel.Address);
   return run;

@@ -19,6 +19,7 @@ class CTerminalFrontEnd;
 
 struct CVerifyRun {
   std::string strFileName;      // how the project is named in the output
+  std::string strFileArgument;  // the project as named on the command line ("-" for standard input)
   std::string strDeviceName;    // how the device is named in the output
   std::string strPasswordFile;  // --password-file
   bool bTransmitAddress = false;

@@ -65,6 +65,9 @@ TEST_F(CliStdStreams, ProjectsAndPasswordsThroughStandardStreams) {
       {{"show", "-"}, "", kExitFile, "", "standard input: the file is empty and holds no project."},
       {{"show", "-"}, garbage, kExitFile, "", "Unexpected file format."},
       {{"download", "--port", sim.Path(), "--verify", "-"}, "@a", kExitOk, "", "The device holds the engineering of standard input."},
+      // Documents name the project as the command line did, whatever the command.
+      {{"show", "--json", "-"}, "@a", kExitOk, "\"file\": \"-\"", ""},
+      {{"verify", "--json", "--port", sim.Path(), "-"}, "@a", kExitOk, "\"file\": \"-\"", ""},
       {{"verify", "--port", sim.Path(), "--password-file", "-", m_folder.File("b.bdg")}, "Geheim12\n", kExitOk, "", ""},
       {{"verify", "--port", sim.Path(), "--password-file", "-", "-"}, "@a", kExitUsage, "", "only one thing"},
       {{"diff", "-", "-"}, "@a", kExitUsage, "", "only one thing"},
