@@ -3,7 +3,12 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-CLogin::CLogin(wxWindow* parent) { Create(parent, IDD_LOGIN); }
+#include "app/ui/WinStyles.h"
+
+CLogin::CLogin(wxWindow* parent) {
+  Create(parent, IDD_LOGIN);
+  Bind(wxEVT_TEXT, [this](wxCommandEvent&) { EnableOk(); }, IDC_LOGIN_PASSWORD);
+}
 
 CLogin::~CLogin() = default;
 
@@ -14,10 +19,21 @@ void CLogin::OnInitDialog() {
   }
   if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SAME_PASSWORD)))
     box->SetValue(m_bSamePasswordOnly != 0);
+  EnableOk();
   CentreOnParent();
 }
 
+bool CLogin::PasswordGiven() const {
+  const auto* edit = dynamic_cast<const wxTextCtrl*>(FindWindow(IDC_LOGIN_PASSWORD));
+  return !edit || !edit->IsEmpty();
+}
+
+void CLogin::EnableOk() {
+  if (wxWindow* ok = FindWindow(qt40::ui::kIdOk)) ok->Enable(PasswordGiven());
+}
+
 void CLogin::OnOK() {
+  if (!PasswordGiven()) return;
   if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_LOGIN_PASSWORD)))
     m_strPassword = edit->GetValue().ToStdString(wxConvUTF8);
   if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SAME_PASSWORD)))

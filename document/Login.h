@@ -2,7 +2,9 @@
 // The question for the engineering password of a protected device. It only
 // collects the two entries; the device decides whether the password is right.
 // The same object may be shown again: every showing starts with the entries
-// of the last OK.
+// of the last OK. OK is unavailable while the password is empty: the device
+// would count an empty password as a wrong one, and wrong ones may cost the
+// engineering.
 
 #include <cstdint>
 #include <string>
@@ -21,4 +23,8 @@ public:
 protected:
   void OnInitDialog() override;
   void OnOK() override;
+
+private:
+  bool PasswordGiven() const;
+  void EnableOk();
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include "DocTestSupport.h"
@@ -14,17 +15,34 @@ using namespace doctest;
 
 namespace {
 
-TEST(Login, OkReadsTheEntriesAndTheNextShowingOffersThemAgain) {
+// An empty password would cost the device an attempt: OK waits for one.
+TEST(Login, OkWaitsForAPassword) {
   CLogin login;
   WhenModal([](wxWindow* dialog) {
     auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(1011));
     EXPECT_TRUE(edit->HasFlag(wxTE_PASSWORD));
     EXPECT_EQ(edit->GetValue(), "");
-    Click(dialog, 1);  // an empty password is accepted
+    wxWindow* ok = dialog->FindWindow(1);
+    EXPECT_FALSE(ok->IsEnabled());
+    edit->SetFocus();
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(edit);
+    dialog->GetEventHandler()->ProcessEvent(enter);
+    Click(dialog, 1);
+    EXPECT_TRUE(static_cast<wxDialog*>(dialog)->IsModal()) << "Enter and OK do nothing without a password";
+    Type(dialog, 1011, "x");
+    EXPECT_TRUE(ok->IsEnabled());
+    Type(dialog, 1011, "");
+    EXPECT_FALSE(ok->IsEnabled());
+    Click(dialog, 2);  // Cancel still cancels
   });
-  EXPECT_EQ(login.DoModal(), 1);
+  EXPECT_EQ(login.DoModal(), 2);
   EXPECT_EQ(login.m_strPassword, "");
-  EXPECT_EQ(login.m_bSamePasswordOnly, 0);
+}
+
+TEST(Login, OkReadsTheEntriesAndTheNextShowingOffersThemAgain) {
+  CLogin login;
 
   WhenModal([](wxWindow* dialog) {
     Type(dialog, 1011, "a password longer than sixteen");
