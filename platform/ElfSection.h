@@ -1,7 +1,7 @@
 #pragma once
-// Reads one section of an ELF file (32 or 64 bit, little endian) through its
-// section headers, without loading the file. Every offset and size is checked
-// against the file's length.
+// Reads one section of an ELF file (little endian) through its section
+// headers, from the file alone: nothing of it is loaded, mapped or run. Every
+// offset and size is checked against the file's length.
 
 #include <cstdint>
 #include <string>
@@ -12,18 +12,23 @@ namespace qt40 {
 
 enum : int {
   ELF_OK = 0,
-  ELF_CANNOT_OPEN = -1,
-  ELF_NOT_ELF = -2,      // not an ELF file, or its headers are damaged
+  ELF_CANNOT_OPEN = -1,  // missing, unreadable or no regular file
+  ELF_NOT_ELF = -2,      // not an ELF file of the kind asked for, or its headers are damaged
   ELF_NO_SECTION = -3,   // no such section, or it holds no file bytes
 };
 
-// Whether every part of the file that its ELF headers name lies inside the
-// file: the program headers and each segment's file bytes, the section
-// headers and each section's bytes. A cut or damaged library that fails this
-// would fault the dynamic loader (it maps what the headers claim).
-bool ElfFitsFile(const std::string& path);
+// What a file must be for its section to be read.
+enum class EElfFile {
+  // Any ELF file of 32 or 64 bits (the program file itself).
+  Any,
+  // A shared object of this build's machine and word size whose ELF,
+  // program and section headers, segments and sections all lie inside the
+  // file (a resource module).
+  SharedObjectOfThisMachine,
+};
 
 // Copies the bytes of the section called `name` into `out`.
-int ReadElfSection(const std::string& path, std::string_view name, std::vector<uint8_t>& out);
+int ReadElfSection(const std::string& path, std::string_view name, std::vector<uint8_t>& out,
+                   EElfFile kind = EElfFile::Any);
 
 }  // namespace qt40

@@ -1,7 +1,5 @@
 #include "platform/ResourceModule.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -114,9 +112,7 @@ struct CResourceModuleBuilder {
   }
 };
 
-CResourceModule::~CResourceModule() {
-  if (m_handle) dlclose(m_handle);
-}
+CResourceModule::~CResourceModule() = default;
 
 std::unique_ptr<CResourceModule> CResourceModule::FromResBytes(std::vector<uint8_t> bytes) {
   auto module = CResourceModuleBuilder::Make();
@@ -124,27 +120,28 @@ std::unique_ptr<CResourceModule> CResourceModule::FromResBytes(std::vector<uint8
   return module;
 }
 
-std::unique_ptr<CResourceModule> CResourceModule::ReadFile(const std::string& path) {
+namespace {
+
+std::unique_ptr<CResourceModule> ReadSection(const std::string& path, EElfFile kind) {
   std::vector<uint8_t> section;
-  if (ReadElfSection(path, ".rsrc", section) != ELF_OK) return nullptr;
-  auto module = FromResBytes(std::move(section));
+  if (ReadElfSection(path, ".rsrc", section, kind) != ELF_OK) return nullptr;
+  return CResourceModule::FromResBytes(std::move(section));
+}
+
+}  // namespace
+
+std::unique_ptr<CResourceModule> CResourceModule::ReadFile(const std::string& path) {
+  auto module = ReadSection(path, EElfFile::Any);
   if (module) module->m_path = path;
   return module;
 }
 
 std::unique_ptr<CResourceModule> CResourceModule::Load(const std::string& path) {
-  // dlopen searches the library path for a bare file name; the section is
-  // read from the file itself, so both must mean the same file.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  // The loader maps what the headers claim: a cut or damaged file would fault
-  // it. Such a module is no module; so is one without its resources.
-  if (!ElfFitsFile(file)) return nullptr;
-  auto module = ReadFile(file);
-  if (!module) return nullptr;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  module->m_handle = handle;
-  module->m_path = path;
+  // A module is data. Its bytes are read, never loaded or mapped executable:
+  // code in it, a constructor or exit handler, never runs, and the headers
+  // that only a dynamic loader acts on cannot harm the program.
+  auto module = ReadSection(path, EElfFile::SharedObjectOfThisMachine);
+  if (module) module->m_path = path;
   return module;
 }
 

@@ -116,11 +116,13 @@ public:
   CResourceModule(const CResourceModule&) = delete;
   CResourceModule& operator=(const CResourceModule&) = delete;
 
-  // Loads a library with dlopen, then reads its ".rsrc" section from the file.
-  // nullptr when the file does not load or its section is missing or damaged.
+  // Reads the ".rsrc" section of a language module from its file: a shared
+  // object of this machine whose headers all lie inside the file. Nothing of
+  // the file is loaded or run. nullptr when the file is no such object or
+  // its section is missing or damaged (the module is absent).
   static std::unique_ptr<CResourceModule> Load(const std::string& path);
-  // Reads the ".rsrc" section of any ELF file without loading it (the
-  // program file itself). nullptr when there is no readable section.
+  // Reads the ".rsrc" section of any ELF file the same way (the program
+  // file itself). nullptr when there is no readable section.
   static std::unique_ptr<CResourceModule> ReadFile(const std::string& path);
   // Indexes raw .res bytes (tests and fuzzing). nullptr when damaged.
   static std::unique_ptr<CResourceModule> FromResBytes(std::vector<uint8_t> bytes);
@@ -150,7 +152,6 @@ private:
   CResourceModule() = default;
   struct Entry;
   std::string m_path;
-  void* m_handle = nullptr;  // dlopen handle, closed by the destructor
   std::vector<std::unique_ptr<Entry>> m_entries;  // each holds a copy of its data
   friend struct CResourceModuleBuilder;
 };

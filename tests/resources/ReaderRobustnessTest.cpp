@@ -1,12 +1,16 @@
-// The reader with files that are missing, no library, damaged or lacking
-// resources: the module is absent or the entry missing, and nothing is read
-// outside the data (the asan build checks the latter).
+// The reader with files that are missing, no library, damaged, lacking
+// resources or carrying code: the module is absent or the entry missing,
+// nothing of a module file runs, and nothing is read outside the data (the
+// asan build checks the latter).
 
 #include <dlfcn.h>
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,9 +84,13 @@ TEST(ModuleFiles, FilesThatAreNoModuleAreAbsent) {
   head.resize(64);
   WriteBytes(elfHeaderOnly, head);
 
+  const std::string pipe = dir.File("pipe.so");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
   const std::string cases[] = {
     dir.File("missing.so"), dir.File("text.so"), dir.File("empty.so"), elfHeaderOnly,
     dir.File(""),  // a folder
+    pipe,          // no writer: opening it must not wait for one
     LibraryWithoutResources(),
   };
   for (const std::string& path : cases) {
@@ -321,34 +329,161 @@ TEST(ModuleFiles, DamagedElfHeadersGiveNoModule) {
   EXPECT_GT(rsrcSize, 100000u);
 }
 
+// Takes every file as a module and lets all go again, in a child process that
+// then ends normally: whatever a module file would make run or fault, during
+// the run or at its end, fails the test instead of the test run.
+void ExpectTakingModulesEndsNormally(const std::vector<std::string>& paths) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::unique_ptr<CResourceModule>> taken;
+        for (const std::string& path : paths) taken.push_back(CResourceModule::Load(path));
+        taken.clear();
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ModuleFiles, CutOrDamagedModulesNeverFaultTheLoader) {
-  // The loader maps what the headers claim; a module cut short would fault it
-  // (each load runs in a child, so that a fault fails the test, not the run).
+  // A module cut short is none; one with random damage in its ELF, program
+  // and section headers is a module or none. Nothing faults.
   const std::vector<uint8_t> file = ReadBytes(QT40_MODULE_FILE);
   CTempFolder dir;
-  const std::string path = dir.File("QT40L2g.so");
+  std::vector<std::string> cut;
   for (size_t length : {size_t{1024}, size_t{4096}, size_t{8192}, size_t{30000}, size_t{65536}, size_t{110000},
                         file.size() / 2, file.size() - 1}) {
     if (length >= file.size()) continue;
-    WriteBytes(path, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
-    EXPECT_EXIT(_exit(CResourceModule::Load(path) == nullptr ? 0 : 1), ::testing::ExitedWithCode(0), "")
-        << "cut to " << length;
+    cut.push_back(dir.File("cut" + std::to_string(length) + ".so"));
+    WriteBytes(cut.back(), std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
   }
-  // Random damage in the ELF, program and section headers: a module or
-  // none, no fault.
   const ElfLayout l = Layout(file);
   const size_t programHeaders = 64 + Get(file, 0x36, 2) * Get(file, 0x38, 2);
   const size_t sectionHeaders = size_t{l.shentsize} * l.shnum;
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<std::string> damaged;
   for (int copy = 0; copy < 60; ++copy) {
-    std::vector<uint8_t> damaged = file;
+    std::vector<uint8_t> bytes = file;
     for (int i = 0; i < 4; ++i) {
       const size_t at = (next() >> 8) % (programHeaders + sectionHeaders);
-      damaged[at < programHeaders ? at : l.shoff + at - programHeaders] = static_cast<uint8_t>(next() >> 16);
+      bytes[at < programHeaders ? at : l.shoff + at - programHeaders] = static_cast<uint8_t>(next() >> 16);
     }
-    WriteBytes(path, damaged);
-    EXPECT_EXIT((void)CResourceModule::Load(path); _exit(0), ::testing::ExitedWithCode(0), "") << "copy " << copy;
+    damaged.push_back(dir.File("damaged" + std::to_string(copy) + ".so"));
+    WriteBytes(damaged.back(), bytes);
+  }
+
+  for (const std::string& path : cut) EXPECT_EQ(CResourceModule::Load(path), nullptr) << path;
+  for (const std::string& path : damaged) {
+    if (const auto m = CResourceModule::Load(path)) ExerciseEverything(*m);
+  }
+  std::vector<std::string> all = cut;
+  all.insert(all.end(), damaged.begin(), damaged.end());
+  ExpectTakingModulesEndsNormally(all);
+}
+
+TEST(ModuleFiles, ModuleCodeNeverRuns) {
+  // A library with the delivered resources and with code that, run, leaves a
+  // trace and aborts when it ends or is unloaded. It is a module like any
+  // other, and nothing of it runs: not when it is taken, not when it is let
+  // go, not when the process ends.
+  CTempFolder dir;
+  const std::string trace = dir.File("trace");
+  EXPECT_EXIT(
+      {
+        setenv("QT40_TEST_MODULE_TRACE", trace.c_str(), 1);
+        auto m = CResourceModule::Load(QT40_FIXTURE_WITH_CODE);
+        const bool read = m && m->LoadString(57344) == "QT/MU50" && m->Menu(128).has_value();
+        m.reset();
+        exit(read ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(qt40test::FileExists(trace)) << qt40test::ReadText(trace);
+}
+
+TEST(ModuleFiles, SingleBitDamagesGiveAModuleOrNone) {
+  // Bits a dynamic loader acts on (the dynamic section's tables, the first
+  // segment's rights and sizes) mean nothing to a reader of the resources;
+  // bits of the file's identity and geometry make it no module of this
+  // program. Either way nothing runs and nothing faults, then or at exit.
+  const std::vector<uint8_t> file = ReadBytes(QT40_MODULE_FILE);
+  const size_t phoff = Get(file, 0x20, 8);
+  const size_t phentsize = Get(file, 0x36, 2);
+  size_t firstLoad = 0;
+  size_t dynamic = 0;
+  for (size_t i = Get(file, 0x38, 2); i-- > 0;) {
+    const size_t h = phoff + i * phentsize;
+    if (Get(file, h, 4) == 1) firstLoad = h;     // PT_LOAD
+    if (Get(file, h, 4) == 2) dynamic = Get(file, h + 0x08, 8);  // PT_DYNAMIC
+  }
+  ASSERT_NE(firstLoad, 0u);
+  ASSERT_NE(dynamic, 0u);
+  const auto dynamicValue = [&](uint64_t tag) {
+    for (size_t at = dynamic; Get(file, at, 8) != 0; at += 16) {
+      if (Get(file, at, 8) == tag) return at + 8;
+    }
+    ADD_FAILURE() << "no dynamic tag " << tag;
+    return size_t{0};
+  };
+
+  enum EOutcome { kLoaded, kAbsent, kEither };
+  struct Field {
+    const char* what;
+    size_t at;
+    std::vector<int> bits;
+    EOutcome outcome;
+  };
+  const Field fields[] = {
+    {"DT_STRTAB", dynamicValue(5), {0, 3, 12, 21, 33, 63}, kLoaded},
+    {"DT_SYMTAB", dynamicValue(6), {0, 3, 12, 21, 33, 63}, kLoaded},
+    {"DT_STRSZ", dynamicValue(10), {0, 7, 20, 40, 63}, kLoaded},
+    {"first PT_LOAD p_flags", firstLoad + 0x04, {0, 1, 2, 31}, kLoaded},
+    {"first PT_LOAD p_filesz", firstLoad + 0x20, {0, 4, 12, 16}, kEither},
+    {"first PT_LOAD p_filesz", firstLoad + 0x20, {40, 63}, kAbsent},
+    {"first PT_LOAD p_memsz", firstLoad + 0x28, {0, 4, 12, 16, 40, 63}, kEither},
+    {"entry point", 0x18, {0, 12}, kLoaded},
+    {"class", 4, {0, 1}, kAbsent},
+    {"byte order", 5, {0, 1}, kAbsent},
+    {"type", 0x10, {0, 1, 8}, kAbsent},
+    {"machine", 0x12, {0, 3, 15}, kAbsent},
+    {"ELF version", 0x14, {0, 1}, kAbsent},
+    {"program header offset", 0x20, {40, 63}, kAbsent},
+    {"section header offset", 0x28, {40, 63}, kAbsent},
+    {"ELF header size", 0x34, {0}, kAbsent},
+    {"program header size", 0x36, {3}, kAbsent},
+    {"section header size", 0x3A, {0, 7}, kAbsent},
+    {"section count", 0x3C, {0, 14}, kAbsent},
+    {"section name table index", 0x3E, {0, 3}, kAbsent},
+  };
+  struct Case {
+    std::string what;
+    std::string path;
+    EOutcome outcome;
+  };
+  CTempFolder dir;
+  std::vector<Case> cases;
+  for (const Field& f : fields) {
+    for (int bit : f.bits) {
+      std::vector<uint8_t> damaged = file;
+      damaged.at(f.at + static_cast<size_t>(bit / 8)) ^= static_cast<uint8_t>(1u << (bit % 8));
+      cases.push_back({std::string(f.what) + " bit " + std::to_string(bit),
+                       dir.File("damaged" + std::to_string(cases.size()) + ".so"), f.outcome});
+      WriteBytes(cases.back().path, damaged);
+    }
+  }
+
+  std::vector<std::string> paths;
+  for (const Case& c : cases) paths.push_back(c.path);
+  ExpectTakingModulesEndsNormally(paths);
+
+  const size_t all = CResourceModule::Load(QT40_MODULE_FILE)->Entries().size();
+  for (const Case& c : cases) {
+    const auto m = CResourceModule::Load(c.path);
+    if (c.outcome != kEither) {
+      EXPECT_EQ(m != nullptr, c.outcome == kLoaded) << c.what;
+    }
+    if (!m) continue;
+    EXPECT_EQ(m->Entries().size(), all) << c.what;
+    EXPECT_EQ(m->LoadString(57344), "QT/MU50") << c.what;
+    ExerciseEverything(*m);
   }
 }
 
