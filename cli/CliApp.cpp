@@ -59,6 +59,11 @@ int RunCli(int argc, char** argv) {
                "project files (.bdg)."};
   app.footer(ExitStatusHelp());
   app.require_subcommand(1);
+  // The tool's own errors say whose they are, as other command-line tools'
+  // do; the subcommands made below inherit it.
+  app.failure_message([](const CLI::App* command, const CLI::Error& error) {
+    return "qt40: " + CLI::FailureMessage::simple(command, error);
+  });
   // The project's version, the one the desktop program's version block holds.
   app.set_version_flag("--version", std::string("qt40 ") + QT40_VERSION, "print the version and exit");
 
@@ -151,6 +156,14 @@ int RunCli(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    // A word that is no command reaches the parser as a missing command:
+    // name the word instead.
+    if (dynamic_cast<const CLI::RequiredError*>(&e) && app.get_subcommands().empty() && !app.remaining().empty()) {
+      std::cerr << "qt40: '" << app.remaining().front()
+                << "' is no command or option of qt40; the commands are info, upload, download, verify, show, "
+                   "diff, ports, scan and backup.\nRun with --help for more information.\n";
+      return kExitUsage;
+    }
     // Help and usage errors are the parser's own output; only usage fails.
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
@@ -162,7 +175,7 @@ int RunCli(int argc, char** argv) {
                                   &upload.strPasswordFile, &download.strPasswordFile, &verify.strPasswordFile})
     stdinReaders += *name == "-" ? 1 : 0;
   if (stdinReaders > 1) {
-    std::cerr << "Standard input (-) can give only one thing: a project or the password, not both.\n";
+    std::cerr << "qt40: standard input (-) can give only one thing: a project or the password, not both.\n";
     return kExitUsage;
   }
 

@@ -180,7 +180,7 @@ int CheckLineOfItsOwn(CLineBackup& line, const std::list<CLineBackup>& lines, CT
                           ? other.devicePath.empty() && SamePortName(other.channel.Port, line.channel.Port)
                           : other.devicePath == line.devicePath;
     if (same) {
-      frontEnd.WriteLine("--port " + line.port + " reaches the same line as --port " + other.port + ".");
+      frontEnd.WriteLine("qt40: --port " + line.port + " reaches the same line as --port " + other.port + ".");
       return kExitUsage;
     }
   }
@@ -219,7 +219,8 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   std::error_code ec;
   std::filesystem::create_directories(options.strFolder, ec);
   if (!std::filesystem::is_directory(options.strFolder)) {
-    frontEnd.WriteLine(options.strFolder + (ec ? " could not be made: " + ec.message() + "." : " is no folder."));
+    frontEnd.WriteLine("qt40: " + options.strFolder +
+                       (ec ? " could not be made: " + ec.message() + "." : " is no folder."));
     return kExitFile;
   }
   std::optional<std::string> password;

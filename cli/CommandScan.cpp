@@ -47,11 +47,11 @@ int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSetti
                                                       : std::vector<int16_t>{channel.ComType};
   settings.bauds = {channel.Baudrate};
   if (!options.strBaud.empty() && !ParseBaudList(options.strBaud, settings.bauds, error)) {
-    frontEnd.WriteLine(error);
+    frontEnd.WriteLine("qt40: " + error);
     return kExitUsage;
   }
   if (!options.strAddresses.empty() && !ParseAddressList(options.strAddresses, settings.addresses, error)) {
-    frontEnd.WriteLine(error);
+    frontEnd.WriteLine("qt40: " + error);
     return kExitUsage;
   }
   settings.timeoutMs = options.nTimeoutMs;

@@ -118,14 +118,14 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   // A transfer never goes to a device the user did not choose: the built-in
   // simulated device answers like a real one and would report success.
   if (!portStored && options.strPort.empty()) {
-    error = "No port given and none stored: name one with --port (COM1 ... COM8, a device path "
+    error = "qt40: no port given and none stored: name one with --port (COM1 ... COM8, a device path "
             "such as /dev/ttyUSB0, a line server's address tcp://HOST:PORT, or SIM for the built-in "
             "simulated device).";
     return kExitUsage;
   }
 
   if (!options.strPort.empty() && !ParsePortText(options.strPort, communication.Port)) {
-    error = "Unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
+    error = "qt40: unknown port \"" + options.strPort + "\": use COM1 ... COM8, SIM, a device path or "
             "tcp://HOST:PORT (PORT 1 to 65535, an IPv6 HOST in brackets).";
     return kExitUsage;
   }
@@ -139,14 +139,14 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (options.nAddress >= 0) communication.Address = static_cast<int16_t>(options.nAddress);
   communication.DataBits = communication.ComType != 0 ? 8 : 7;
   if (communication.ComType != 0 && communication.Address == 0) {
-    error = "With Modbus the device address runs from 1 to 99 (0 is the broadcast, which no "
+    error = "qt40: with Modbus the device address runs from 1 to 99 (0 is the broadcast, which no "
             "device answers): give --address.";
     return kExitUsage;
   }
 
   // A COM entry the user has given another device keeps it.
   if (options.bSaveSettings && KeptAsPath(communication.Port) && !ComEntryForDevicePath(communication.Port)) {
-    error = "Settings not saved: COM1 ... COM8 all name other devices in the settings; give "
+    error = "qt40: settings not saved: COM1 ... COM8 all name other devices in the settings; give "
             "one of them with --port, or change its path in section [Ports].";
     return kExitUsage;
   }

@@ -737,3 +737,24 @@ TEST_F(CliCommands, PortsListsEachComNumberWithItsDeviceThenTheOthers) {
   }
   close(pty);
 }
+
+// The tool's own errors say whose they are and name what was not understood.
+TEST(CliUsage, ErrorsNameTheToolAndTheWord) {
+  CTempFolder folder;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"foo"}, "qt40: 'foo' is no command or option of qt40"},
+      {{"--bogus"}, "qt40: '--bogus' is no command or option of qt40"},
+      {{"info", "--bogus"}, "qt40: The following argument was not expected: --bogus"},
+      {{"info", "--port", "COM9"}, "qt40: unknown port \"COM9\""},
+      {{"scan", "--port", "SIM", "--addresses", "5-x"}, "qt40: "},
+  };
+  for (const Case& c : cases) {
+    CRunResult r = RunQt40(c.args, folder);
+    EXPECT_EQ(r.exitStatus, kExitUsage) << c.args[0];
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+  }
+}
