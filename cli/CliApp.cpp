@@ -45,6 +45,7 @@ void AddScanOptions(CLI::App& command, CScanOptions& options, bool withPort = tr
       ->check(CLI::Range(0, 10000));
   command.add_flag("--trace", options.bTrace,
                    "print every frame sent and received, with a time stamp, on standard error");
+  command.add_flag("-q,--quiet", options.bQuiet, "no progress: only the devices and what went wrong");
 }
 
 }  // namespace
@@ -180,7 +181,8 @@ int RunCli(int argc, char** argv) {
   }
 
   CTerminalOptions terminal;
-  terminal.bProgress = isatty(STDERR_FILENO) != 0;
+  terminal.bQuiet = link.bQuiet || scan.bQuiet || backup.scan.bQuiet;
+  terminal.bProgress = isatty(STDERR_FILENO) != 0 && !terminal.bQuiet;
   terminal.bAnswerYes = link.bYes;
   CTerminalFrontEnd frontEnd(std::cerr, terminal);
   CFrontEndScope scope(&frontEnd);

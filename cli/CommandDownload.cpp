@@ -34,6 +34,7 @@ protected:
   }
   void OnIdentityReread() override { m_frontEnd.FinishProgress(); }
   void ShowSuccess(unsigned stringId) override {
+    if (m_frontEnd.Quiet()) return;
     m_frontEnd.MessageBox(ResText(stringId, "The engineering was downloaded successfully to device."),
                           MB_OK | MB_ICONEXCLAMATION);
   }

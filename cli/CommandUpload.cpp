@@ -91,6 +91,7 @@ protected:
   }
   void OnStatusCleared() override { m_frontEnd.FinishProgress(); }
   void ShowSuccess(unsigned stringId) override {
+    if (m_frontEnd.Quiet()) return;
     m_frontEnd.MessageBox(ResText(stringId, "The engineering was uploaded successfully from device."),
                           MB_OK | MB_ICONEXCLAMATION);
   }

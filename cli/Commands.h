@@ -65,6 +65,7 @@ struct CScanOptions {
   int nTimeoutMs = 100;
   int nGapMs = 0;
   bool bTrace = false;
+  bool bQuiet = false;       // no progress
   bool bJson = false;        // scan: one document at the end instead of a line per device
 };
 

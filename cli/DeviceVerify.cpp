@@ -125,8 +125,10 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication
     if (differ)
       std::cout << "--- " << run.strFileName << "\n+++ " << run.strDeviceName << '\n' << differences.str();
   }
-  frontEnd.WriteLine(differ ? "The device does not hold the engineering of " + run.strFileName + "."
-                            : "The device holds the engineering of " + run.strFileName + ".");
+  if (differ)
+    frontEnd.WriteLine("The device does not hold the engineering of " + run.strFileName + ".");
+  else if (!frontEnd.Quiet())
+    frontEnd.WriteLine("The device holds the engineering of " + run.strFileName + ".");
   return FinishStandardOutput(frontEnd, differ ? kExitDifferent : kExitOk);
 }
 

@@ -55,6 +55,9 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
       ->check(CLI::IsMember({2400, 4800, 9600, 19200}));
   command.add_option("--address", options.nAddress, "device address 0 to 99; default: the stored address")
       ->check(CLI::Range(0, 99));
+  command.add_option("--timeout", options.nTimeoutMs, "answer time-out in ms (default 2000)")
+      ->check(CLI::Range(10, 10000));
+  command.add_flag("-q,--quiet", options.bQuiet, "no success message and no progress: only what went wrong");
   command.add_flag("--save-settings", options.bSaveSettings,
                    "keep port, protocol, speed and address as the defaults of this tool and the "
                    "desktop program (a device path becomes the path of its COM port)");
@@ -137,6 +140,7 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
   if (!options.strProtocol.empty()) communication.ComType = Lower(options.strProtocol) == "modbus" ? 1 : 0;
   if (options.nBaud != 0) communication.Baudrate = static_cast<int16_t>(options.nBaud);
   if (options.nAddress >= 0) communication.Address = static_cast<int16_t>(options.nAddress);
+  if (options.nTimeoutMs > 0) communication.TimeOut = static_cast<int16_t>(options.nTimeoutMs);
   communication.DataBits = communication.ComType != 0 ? 8 : 7;
   if (communication.ComType != 0 && communication.Address == 0) {
     error = "qt40: with Modbus the device address runs from 1 to 99 (0 is the broadcast, which no "

@@ -21,6 +21,8 @@ struct CLinkOptions {
   std::string strProtocol;  // empty: the stored protocol
   int nBaud = 0;            // 0: the stored speed
   int nAddress = -1;        // -1: the stored address
+  int nTimeoutMs = 0;       // 0: the channel's own (2000 ms)
+  bool bQuiet = false;      // no success message, no progress
   bool bSaveSettings = false;
   bool bTrace = false;
   bool bYes = false;

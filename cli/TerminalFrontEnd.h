@@ -21,6 +21,7 @@ std::string FormatProgressLine(const std::string& step, int percent, int width =
 
 struct CTerminalOptions {
   bool bProgress = false;           // draw the progress line (standard error is a terminal)
+  bool bQuiet = false;              // --quiet: no success messages
   bool bAnswerYes = false;          // questions are answered Yes instead of No
   bool bSamePasswordOnly = false;   // the login's check box
   std::optional<std::string> password;  // from --password-file or QT40_PASSWORD
@@ -44,6 +45,8 @@ public:
   void WriteLine(const std::string& text);
   // Removes the progress line (end of a command).
   void FinishProgress();
+  // --quiet: success is told by the exit status alone.
+  bool Quiet() const { return m_options.bQuiet; }
 
   // The login was asked again after the device refused a password.
   bool WrongPasswordGiven() const { return m_bWrongPassword; }

@@ -758,3 +758,24 @@ TEST(CliUsage, ErrorsNameTheToolAndTheWord) {
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
   }
 }
+
+// --timeout is the answer time-out of the command's channel; --quiet leaves
+// success to the exit status.
+TEST(CliUsage, TimeoutAndQuiet) {
+  CTempFolder folder;
+  CSimProcess slow({"--pace", "--turnaround", "250"});
+  ASSERT_FALSE(slow.Path().empty());
+  CRunResult late = RunQt40({"info", "--port", slow.Path(), "--timeout", "50"}, folder);
+  EXPECT_EQ(late.exitStatus, kExitCommunication) << late.err;
+  EXPECT_NE(late.err.find("No connection possible."), std::string::npos) << late.err;
+  CRunResult patient = RunQt40({"info", "--port", slow.Path(), "--timeout", "1000"}, folder);
+  EXPECT_EQ(patient.exitStatus, kExitOk) << patient.err;
+
+  CSimProcess sim({"--blocks", "2"});
+  CRunResult quiet = RunQt40({"upload", "-q", "--port", sim.Path(), folder.File("a.bdg")}, folder);
+  EXPECT_EQ(quiet.exitStatus, kExitOk);
+  EXPECT_EQ(quiet.err, "");
+  CRunResult verify = RunQt40({"verify", "--quiet", "--port", sim.Path(), folder.File("a.bdg")}, folder);
+  EXPECT_EQ(verify.exitStatus, kExitOk);
+  EXPECT_EQ(verify.err, "");
+}
