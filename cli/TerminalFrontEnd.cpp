@@ -1,5 +1,6 @@
 #include "cli/TerminalFrontEnd.h"
 
+#include <algorithm>
 #include <termios.h>
 #include <unistd.h>
 
@@ -193,10 +194,13 @@ void CTerminalFrontEnd::FinishProgress() {
   m_nPercent = -1;
 }
 
+// The line is overwritten with blanks, never with escape sequences, which a
+// dumb terminal or a log file would show as they are.
 void CTerminalFrontEnd::ClearLineLocked() {
   if (!m_bLineShown) return;
-  m_err << "\r\033[K" << std::flush;
+  m_err << '\r' << std::string(m_nLineLength, ' ') << '\r' << std::flush;
   m_bLineShown = false;
+  m_nLineLength = 0;
 }
 
 void CTerminalFrontEnd::DrawLineLocked() {
@@ -206,8 +210,11 @@ void CTerminalFrontEnd::DrawLineLocked() {
     ClearLineLocked();
     return;
   }
-  m_err << '\r' << line << "\033[K" << std::flush;
+  const size_t length = line.size();
+  if (length < m_nLineLength) line.append(m_nLineLength - length, ' ');
+  m_err << '\r' << line << std::flush;
   m_bLineShown = true;
+  m_nLineLength = std::max(length, m_nLineLength);
 }
 
 }  // namespace qt40::cli

@@ -66,6 +66,7 @@ private:
   std::string m_strStep;
   int m_nPercent = -1;
   bool m_bLineShown = false;
+  size_t m_nLineLength = 0;  // of the longest progress line drawn since the last clear
   int m_nLoginCalls = 0;
   bool m_bPrompted = false;
   bool m_bWrongPassword = false;

@@ -131,6 +131,32 @@ TEST(CliExitStatus, ComeFromTheKindOfTheOutcome) {
   }
 }
 
+// A dumb terminal or a log shows escape sequences as they are: the progress
+// line is drawn and cleared with carriage returns and blanks alone.
+TEST(CliFrontEnd, ProgressLineWithoutEscapeSequences) {
+  std::ostringstream err;
+  CTerminalOptions options;
+  options.bProgress = true;
+  {
+    CTerminalFrontEnd frontEnd(err, options);
+    frontEnd.SetPaneText(kMessagePane, "Upload structure...");
+    frontEnd.DrawProgress(kProgressPane, 5, 10);
+    frontEnd.SetPaneText(kMessagePane, "Upload...");
+    frontEnd.WriteLine("a message");
+    frontEnd.FinishProgress();
+  }
+  const std::string text = err.str();
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_NE(text.find("Upload structure... [" ), std::string::npos) << text;
+  EXPECT_NE(text.find("\ra message\n"), std::string::npos) << "cleared before the message: " << text;
+  // The shorter line covers the longer one it replaces.
+  const auto segment = [&](const std::string& start) {
+    const size_t at = text.find("\r" + start);
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\r', at + 1) - at - 1);
+  };
+  EXPECT_GE(segment("Upload... [").size(), segment("Upload structure... [").size()) << text;
+}
+
 TEST(CliFrontEnd, QuestionsAreAnsweredNoUnlessAsked) {
   std::ostringstream err;
   CTerminalFrontEnd no(err, {});
