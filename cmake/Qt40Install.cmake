@@ -6,7 +6,7 @@
 #               beside the program through rpath $ORIGIN and /proc/self/exe)
 #   bin/        links to QT40_new, qt40 and mu50sim
 #   share/      desktop file, icons, MIME type, metainfo, man pages, bash
-#               completion, copyright and changelog
+#               completion, copyright, changelog and the lintian overrides
 #
 # Test, benchmark and fuzz binaries are never installed.
 
@@ -35,6 +35,15 @@ foreach(library QT40L2g qt40link isolnk fldcom uiselect qt40sim)
             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
 endforeach()
+# What runs from the package is hardened, with the libraries of the tree it
+# links; the resource module carries data only and is left as it is.
+set(hardened)
+foreach(target QT40_new qt40 mu50sim qt40link isolnk fldcom uiselect qt40sim)
+  if(TARGET ${target})
+    list(APPEND hardened ${target})
+  endif()
+endforeach()
+qt40_harden(${hardened})
 if(TARGET qt40_help)
   install(FILES ${QT40_BIN_DIR}/QT40E.htb ${QT40_BIN_DIR}/QT40G.htb DESTINATION ${QT40_INSTALL_PROGRAM_DIR})
 endif()
@@ -53,6 +62,8 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${QT40_PACKAGING_DIR}/qt40.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME qt40)
+install(FILES ${QT40_PACKAGING_DIR}/qt40-downloader.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${QT40_PACKAGE_NAME})
 
 # Man pages and the changelog are installed compressed, as Debian wants them
 # (gzip -9n: no name, no time stamp, so the package is reproducible).
@@ -101,11 +112,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvanto.example/qt40")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Our own libraries live beside the programs; they need no package.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
-# Send hands a project to the mail program through xdg-email.
+# Send hands a project to the mail program through xdg-email; the libraries
+# the files link are added when they are staged (Qt40DebDepends.cmake, which
+# also tells why not CPACK_DEBIAN_PACKAGE_SHLIBDEPS). Our own libraries live
+# in the program folder; they need no package.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_QT40_PROGRAM_DIR ${QT40_INSTALL_PROGRAM_DIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/Qt40DebDepends.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})

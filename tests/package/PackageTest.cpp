@@ -1,6 +1,7 @@
 // The package built from this tree, unpacked with dpkg-deb into a temporary
 // root: its files, the programs run from that root, the help on F1, the man
-// pages, and lintian, desktop-file-validate and appstreamcli on what was built.
+// pages, the hardening of what runs, and lintian, desktop-file-validate and
+// appstreamcli on what was built.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -36,6 +37,14 @@ CShellResult Shell(const std::string& command) {
 }
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The first line of text that holds key, empty when none does.
+std::string LineWith(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t begin = text.rfind('\n', at) + 1;  // npos + 1 == 0 on the first line
+  return text.substr(begin, text.find('\n', at) - begin);
+}
 
 const std::string kDebName = std::string("qt40-downloader_") + QT40_VERSION + "_amd64.deb";
 
@@ -94,7 +103,8 @@ TEST_F(Package, HoldsTheProgramFolderLinksAndDesktopFilesAndNoTests) {
         "/usr/share/bash-completion/completions/qt40", "/usr/share/doc/qt40-downloader/copyright",
         "/usr/share/doc/qt40-downloader/changelog.gz", "/usr/share/doc/qt40-downloader/json.md",
         "/usr/share/doc/qt40-downloader/qt40-json.schema.json", "/usr/share/man/man1/qt40.1.gz",
-        "/usr/share/man/man1/mu50sim.1.gz", "/usr/share/man/man1/QT40_new.1.gz"})
+        "/usr/share/man/man1/mu50sim.1.gz", "/usr/share/man/man1/QT40_new.1.gz",
+        "/usr/share/lintian/overrides/qt40-downloader"})
     EXPECT_TRUE(fs::is_regular_file(Root(file))) << file;
   // Only what runs: no test, benchmark or fuzz binary, nothing but the folder.
   for (const auto& entry : fs::recursive_directory_iterator(Root("/usr/lib/qt40"))) {
@@ -158,9 +168,54 @@ TEST_F(Package, ManPagesRead) {
   }
 }
 
+// Debian's hardening, read from the packed files where hardening-check reads
+// it: programs that load at any address, relocations read-only and bound at
+// start, the stack protector and the checked variants of C library calls.
+// The resource module is data only, which is why it links nothing (see the
+// lintian overrides).
+TEST_F(Package, WhatRunsIsHardened) {
+  const std::string folder = Root("/usr/lib/qt40/");
+  for (const char* file : {"QT40_new", "qt40", "mu50sim", "libqt40link.so", "libisolnk.so", "libfldcom.so",
+                           "libuiselect.so", "libqt40sim.so"}) {
+    const std::string path = Quote(folder + file);
+    const bool program = std::string(file).find(".so") == std::string::npos;
+    const std::string flags = LineWith(Shell("readelf -dW " + path).out, "(FLAGS_1)");
+    EXPECT_NE(flags.find(" NOW"), std::string::npos) << file << ": " << flags;
+    EXPECT_NE(Shell("readelf -lW " + path).out.find("GNU_RELRO"), std::string::npos) << file;
+    CShellResult symbols = Shell("readelf --dyn-syms -W " + path);
+    EXPECT_NE(symbols.out.find(" __stack_chk_fail@"), std::string::npos) << file;
+    if (!program) continue;
+    EXPECT_NE(flags.find(" PIE"), std::string::npos) << file << ": " << flags;
+    const std::string type = LineWith(Shell("readelf -hW " + path).out, "Type:");
+    EXPECT_NE(type.find("DYN"), std::string::npos) << file << ": " << type;
+    EXPECT_NE(symbols.out.find("_chk@"), std::string::npos) << file;
+  }
+
+  CShellResult module = Shell("readelf -lW --dyn-syms -d " + Quote(folder + "QT40L2g.so"));
+  EXPECT_EQ(module.out.find("(NEEDED)"), std::string::npos) << module.out;
+  for (const char* executable : {" R E ", " RWE "})
+    EXPECT_EQ(module.out.find(executable), std::string::npos) << "code in the resource module\n" << module.out;
+  EXPECT_NE(module.out.find("'.dynsym' contains 1 entry"), std::string::npos) << module.out;
+}
+
+// The libraries are private to the program folder and found through rpath
+// $ORIGIN: nothing for ldconfig to do on installing or removing the package.
+TEST_F(Package, ControlScriptsLeaveLdconfigAlone) {
+  CTempFolder control("package-control");
+  CShellResult extract = Shell("dpkg-deb -e " + Quote(s_deb) + " " + Quote(control / "DEBIAN"));
+  ASSERT_EQ(extract.status, 0) << extract.out;
+  CShellResult ldconfig = Shell("grep -rl ldconfig " + Quote(control / "DEBIAN"));
+  EXPECT_EQ(ldconfig.out, "");
+}
+
 TEST_F(Package, DebianValidatorsFindNoError) {
-  CShellResult lintian = Shell("lintian --no-tag-display-limit " + Quote(s_deb));
+  // Pedantic and informational tags shown: no hardening or ldconfig tag may
+  // appear, and every override must still match a tag, or it hides nothing
+  // and has to go.
+  CShellResult lintian = Shell("lintian -I --pedantic --tag-display-limit 0 " + Quote(s_deb));
   EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
+  for (const char* tag : {"hardening-", "ldconfig", "unused-override", "mismatched-override"})
+    EXPECT_EQ(lintian.out.find(tag), std::string::npos) << tag << "\n" << lintian.out;
   CShellResult desktop = Shell("desktop-file-validate " +
                                Quote(Root("/usr/share/applications/com.orvanto.qt40downloader.desktop")));
   EXPECT_EQ(desktop.status, 0) << desktop.out;
