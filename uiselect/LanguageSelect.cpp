@@ -75,8 +75,12 @@ std::string ModulePathFor(int index) {
   return LibraryDirectory() + "QT40L2" + kLetters[index] + ".so";
 }
 
-// The module of the current language, else the lowest present one.
-std::unique_ptr<CResourceModule> ReadTextModule(int current, int mask) {
+// The program's current module, else the module of the current language,
+// else the lowest present one. The program reads its modules as files and
+// loads none, so it names the one it uses.
+std::unique_ptr<CResourceModule> ReadTextModule(const char* programModule, int current, int mask) {
+  if (programModule && *programModule)
+    if (auto module = CResourceModule::ReadFile(programModule)) return module;
   if (auto module = CResourceModule::ReadFile(ModulePathFor(current))) return module;
   for (int i = 0; i < kLanguageCount; ++i)
     if (mask & (1 << i))
@@ -109,9 +113,9 @@ std::vector<CLanguageChoice> ListLanguages(int mask, const std::string& modulePa
 
 using namespace qt40::uiselect;
 
-extern "C" int LanguageSelectDialog(void*, void* parentWindow, int* index, int mask) {
+extern "C" int LanguageSelectDialog(void* instance, void* parentWindow, int* index, int mask) {
   if (!index) return 0;
-  std::unique_ptr<qt40::CResourceModule> module = ReadTextModule(*index, mask);
+  std::unique_ptr<qt40::CResourceModule> module = ReadTextModule(static_cast<const char*>(instance), *index, mask);
   const std::vector<CLanguageChoice> choices = ListFrom(mask, module.get());
   const std::string command = module ? module->LoadString(ID_EXTRAS_LANGUAGE) : std::string();
   wxString caption = Utf8(AfterNewline(command));

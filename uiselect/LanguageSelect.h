@@ -10,7 +10,9 @@
 // languages show their letter.
 
 extern "C" {
-// instance: unused. parentWindow: the owning wxWindow* (may be null).
+// instance: the path of the program's current resource module (a const
+// char*), whose texts the dialog shows; null: the modules beside this
+// library. parentWindow: the owning wxWindow* (may be null).
 // index: in the current index, out the chosen one. mask: bit i set when the
 // module of index i is present. Nonzero on OK, zero on Cancel.
 __attribute__((visibility("default"))) int LanguageSelectDialog(void* instance,

@@ -142,8 +142,11 @@ int CLanguage::Select(int index) {
 int CLanguage::SelectDialog(void* frameWindow) {
   if (!m_pfnSelectDialog) return -1;
   int index = m_nLanguage;
-  // The instance handle has no meaning here; the library gets none.
-  if (m_pfnSelectDialog(nullptr, frameWindow, &index, AvailabilityMask()) == 0) return 0;
+  // The instance is the module whose texts the dialog shows: the current one.
+  const qt40::CResourceModule* current = qt40::CurrentResourceModule();
+  std::string modulePath = current ? current->Path() : std::string();
+  if (m_pfnSelectDialog(modulePath.empty() ? nullptr : modulePath.data(), frameWindow, &index, AvailabilityMask()) == 0)
+    return 0;
   Select(index);
   // Stored even when that language has no module: the next start falls back.
   qt40::SettingsStore().WriteProfileInt(qt40::kSettingsSection, kLanguageEntry, index);
