@@ -13,6 +13,7 @@
 #include "app/DocManager.h"
 #include "app/HelpBook.h"
 #include "app/MainStatusBar.h"
+#include "app/ModalTipGuard.h"
 #include "app/QT40App.h"
 #include "app/RecentFileList.h"
 #include "app/ui/AcceleratorBuilder.h"
@@ -110,6 +111,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
 
+  m_pTipGuard = std::make_unique<CModalTipGuard>();
   theLanguage.SetFrameHook(this);
   return true;
 }
@@ -228,6 +230,11 @@ std::string CMainFrame::HelpFilePath(int languageIndex) {
   return ProgramDirectory() + "QT40" + HelpLetter(languageIndex) + ".htb";
 }
 
+std::vector<std::string> CMainFrame::HelpBookPaths(int languageIndex) {
+  const char other = HelpLetter(languageIndex) == 'E' ? 'G' : 'E';
+  return {HelpFilePath(languageIndex), ProgramDirectory() + "QT40" + other + ".htb"};
+}
+
 int CMainFrame::NextLanguageIndex(int languageIndex) {
   return languageIndex == 0 ? 1 : languageIndex == 1 ? 2 : 0;
 }
@@ -282,10 +289,13 @@ void CMainFrame::OnNextLanguage(wxCommandEvent&) {
 }
 
 void CMainFrame::OnHelpIndex(wxCommandEvent&) {
-  const std::string path = HelpFilePath(theLanguage.GetLanguage());
+  std::vector<std::string> books = HelpBookPaths(theLanguage.GetLanguage());
+  const std::string path = books.front();
   if (wxFileName::FileExists(Utf8(path))) {
+    // The other language's book only when it is there.
+    std::erase_if(books, [](const std::string& book) { return !wxFileName::FileExists(Utf8(book)); });
     if (!m_pHelpBook) m_pHelpBook = std::make_unique<CHelpBook>(this);
-    m_pHelpBook->Show(path);  // an unreadable book, like a missing viewer: nothing happens
+    m_pHelpBook->Show(books);  // an unreadable book, like a missing viewer: nothing happens
     return;
   }
   // The same German text in every language.

@@ -5,6 +5,7 @@
 // switch.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/docview.h>
@@ -16,6 +17,7 @@
 
 class CHelpBook;
 class CMainStatusBar;
+class CModalTipGuard;
 class CRecentFileList;
 class wxMenuBar;
 
@@ -50,6 +52,9 @@ public:
   static char HelpLetter(int languageIndex);
   // The help file of a language beside the program.
   static std::string HelpFilePath(int languageIndex);
+  // The help files the Help command offers: the language's own first, then
+  // the other language's, so that either book is one click away.
+  static std::vector<std::string> HelpBookPaths(int languageIndex);
   // 0 -> 1 -> 2 -> 0; any other index -> 0.
   static int NextLanguageIndex(int languageIndex);
 
@@ -84,6 +89,8 @@ private:
   CMainStatusBar* m_pStatusBar = nullptr;
   wxToolBar* m_pToolBar = nullptr;
   std::unique_ptr<CHelpBook> m_pHelpBook;
+  // No tip of this window, its tool bar's included, stays over a modal window.
+  std::unique_ptr<CModalTipGuard> m_pTipGuard;
   wxString m_strTitleBase;
   CCreateContext m_createContext;
   // The size the window keeps outside maximised and minimised; none until the

@@ -12,4 +12,9 @@ namespace guitest {
 // server cannot be read.
 wxImage ReadServerScreen(const wxRect& rect);
 
+// The tool tips on the screen: mapped windows that the window manager never
+// sees (override-redirect) and that the toolkit types as tooltips; -1 when the
+// server cannot be read.
+int MappedTips();
+
 }  // namespace guitest
