@@ -2,6 +2,7 @@
 #include "cli/DeviceVerify.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/ProgressPhases.h"
 #include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
@@ -54,6 +55,7 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options
 
   const int16_t downloadAddress = options.bTransmitAddress ? 1 : 0;
   CFrameTraceGuard trace(frontEnd, link.bTrace);
+  frontEnd.SetPhases(DownloadPhases(options.bVerify));
   CDownloadFromFile command(mu50, frontEnd);
   if (!command.Run(options.bTransmitAddress).Ok()) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/PasswordSource.h"
+#include "cli/ProgressPhases.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
@@ -163,6 +164,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   frontEnd.SetLoginSource(password, isatty(STDIN_FILENO) != 0, options.bSamePasswordOnly);
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
+  frontEnd.SetPhases(UploadPhases());
   CMU50 mu50(channel);
   CUploadToFile command(mu50, options.strFile, options.bForce, frontEnd);
   const COutcome outcome = command.Run();

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/DeviceVerify.h"
 #include "cli/ExitStatus.h"
+#include "cli/ProgressPhases.h"
 #include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
@@ -15,6 +16,7 @@ int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CT
   if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd); exit != 0) return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
+  frontEnd.SetPhases(UploadPhases());
   CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile, channel);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;

@@ -158,12 +158,26 @@ bool CTerminalFrontEnd::PromptPassword(std::ostream& err, std::string& password)
   return true;
 }
 
+void CTerminalFrontEnd::SetPhases(std::vector<CProgressPhase> phases) {
+  std::lock_guard lock(m_mutex);
+  for (CProgressPhase& phase : phases) phase.step = Trimmed(phase.step);
+  m_phases = std::move(phases);
+  m_nPhase = -1;
+}
+
 void CTerminalFrontEnd::SetPaneText(int paneId, const std::string& text) {
   std::lock_guard lock(m_mutex);
   if (paneId == kMessagePane) {
     m_strStep = Trimmed(text);
+    // The next phase of that text; a step the plan does not know, or one
+    // that comes again, stays in the band of the phase before.
+    for (size_t i = static_cast<size_t>(m_nPhase + 1); i < m_phases.size(); ++i)
+      if (m_phases[i].step == m_strStep) {
+        m_nPhase = static_cast<int>(i);
+        break;
+      }
   } else if (paneId == kProgressPane) {
-    if (Trimmed(text).empty()) m_nPercent = -1;
+    if (Trimmed(text).empty() && m_phases.empty()) m_nPercent = -1;
   } else {
     return;
   }
@@ -174,6 +188,10 @@ void CTerminalFrontEnd::DrawProgress(int paneId, short done, short total) {
   if (paneId != kProgressPane) return;
   std::lock_guard lock(m_mutex);
   int percent = ComputeProgressPercent(done, total);
+  if (!m_phases.empty()) {
+    const CProgressPhase& phase = m_phases[static_cast<size_t>(std::max(m_nPhase, 0))];
+    percent = std::max(m_nPercent, phase.from + (phase.to - phase.from) * percent / 100);
+  }
   if (percent == m_nPercent && m_bLineShown) return;
   m_nPercent = percent;
   DrawLineLocked();
@@ -191,7 +209,8 @@ void CTerminalFrontEnd::FinishProgress() {
   std::lock_guard lock(m_mutex);
   ClearLineLocked();
   m_strStep.clear();
-  m_nPercent = -1;
+  // With the command's phases the percentage goes on from here.
+  if (m_phases.empty()) m_nPercent = -1;
 }
 
 // The line is overwritten with blanks, never with escape sequences, which a

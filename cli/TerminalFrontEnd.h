@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/FrontEnd.h"
 #include "platform/ProgressPercent.h"
@@ -18,6 +19,14 @@ namespace qt40::cli {
 // The progress line without the terminal controls: the step text, then a bar
 // of width characters and the percentage (percent < 0: the step text alone).
 std::string FormatProgressLine(const std::string& step, int percent, int width = 30);
+
+// One step of a command: the step's own 0..100 % fill the band from..to of
+// the whole command.
+struct CProgressPhase {
+  std::string step;  // the message pane's text of the step
+  int from = 0;
+  int to = 100;
+};
 
 struct CTerminalOptions {
   bool bProgress = false;           // draw the progress line (standard error is a terminal)
@@ -45,6 +54,10 @@ public:
   void WriteLine(const std::string& text);
   // Removes the progress line (end of a command).
   void FinishProgress();
+  // The steps of the command in their order: the line then shows one
+  // percentage that only grows over the whole command instead of each
+  // step's own.
+  void SetPhases(std::vector<CProgressPhase> phases);
   // --quiet: success is told by the exit status alone.
   bool Quiet() const { return m_options.bQuiet; }
 
@@ -65,6 +78,8 @@ private:
   std::mutex m_mutex;
   std::string m_strStep;
   int m_nPercent = -1;
+  std::vector<CProgressPhase> m_phases;
+  int m_nPhase = -1;  // the phase the current step is, -1 before the first
   bool m_bLineShown = false;
   size_t m_nLineLength = 0;  // of the longest progress line drawn since the last clear
   int m_nLoginCalls = 0;

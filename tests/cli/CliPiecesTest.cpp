@@ -3,6 +3,9 @@
 // the terminal front end's answers and the comparison of two engineerings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <sstream>
 
 #include "cli/BuiltInTexts.h"
@@ -155,6 +158,37 @@ TEST(CliFrontEnd, ProgressLineWithoutEscapeSequences) {
     return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\r', at + 1) - at - 1);
   };
   EXPECT_GE(segment("Upload... [").size(), segment("Upload structure... [").size()) << text;
+}
+
+// The terminal shows one percentage for the whole command: each step's own
+// range fills its share, and the number never goes back.
+TEST(CliFrontEnd, OnePercentageOverTheWholeCommand) {
+  std::ostringstream err;
+  CTerminalOptions options;
+  options.bProgress = true;
+  {
+    CTerminalFrontEnd frontEnd(err, options);
+    frontEnd.SetPhases({{"Upload info...", 0, 5}, {"Upload structure...", 5, 20}, {"Upload parameter...", 20, 100}});
+    const struct {
+      const char* step;
+      short total;
+    } steps[] = {{"Upload info...", 10}, {"Upload structure...", 250}, {"Upload parameter...", 40}};
+    for (const auto& step : steps) {
+      frontEnd.SetPaneText(kMessagePane, step.step);
+      for (short done = 0; done <= step.total; ++done) frontEnd.DrawProgress(kProgressPane, done, step.total);
+      frontEnd.SetPaneText(kMessagePane, " ");  // as each procedure ends
+      frontEnd.SetPaneText(kProgressPane, " ");
+    }
+    frontEnd.FinishProgress();
+  }
+  std::vector<int> shown;
+  const std::string text = err.str();
+  for (size_t at = text.find("] "); at != std::string::npos; at = text.find("] ", at + 1))
+    shown.push_back(std::atoi(text.c_str() + at + 2));
+  ASSERT_FALSE(shown.empty()) << text;
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << text;
+  EXPECT_EQ(shown.back(), 100);
+  EXPECT_LE(*std::find_if(shown.begin(), shown.end(), [](int p) { return p > 0; }), 5) << "the identity read's share";
 }
 
 TEST(CliFrontEnd, QuestionsAreAnsweredNoUnlessAsked) {
