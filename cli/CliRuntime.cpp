@@ -63,7 +63,7 @@ int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus) {
   std::cout.flush();
   if (std::cout) return exitStatus;
   const int error = errno;
-  frontEnd.WriteLine(std::string("Standard output could not be written") +
+  frontEnd.WriteLine(std::string("qt40: standard output could not be written") +
                      (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".");
   return kExitFile;
 }

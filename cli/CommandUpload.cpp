@@ -37,7 +37,7 @@ int CheckTarget(const std::string& path, bool force, CTerminalFrontEnd& frontEnd
       return kExitFile;
     }
     if (!force) {
-      frontEnd.WriteLine(path + " already exists; use --force to overwrite it.");
+      frontEnd.WriteLine("qt40: " + path + " already exists; use --force to overwrite it.");
       return kExitFile;
     }
   }
@@ -113,12 +113,12 @@ int UploadExitStatus(const COutcome& outcome, const CUploadToFile& command, cons
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     frontEnd.FinishProgress();
     if (outcome.Kind() == EOutcome::Cancelled && frontEnd.PasswordMissing())
-      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+      frontEnd.WriteLine("qt40: the device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusOf(outcome);
   }
   if (command.SaveFailure() != 0 && options.strFile == "-") {
-    frontEnd.WriteLine(std::string("Standard output could not be written") +
+    frontEnd.WriteLine(std::string("qt40: standard output could not be written") +
                        (command.OutputError() != 0 ? std::string(": ") + std::strerror(command.OutputError())
                                                    : std::string()) +
                        ".");
@@ -128,7 +128,7 @@ int UploadExitStatus(const COutcome& outcome, const CUploadToFile& command, cons
     // A file of that name appeared while the device was read: it stays.
     std::error_code ec;
     if (!options.bForce && std::filesystem::exists(std::filesystem::symlink_status(options.strFile, ec)))
-      frontEnd.WriteLine(options.strFile + " already exists; use --force to overwrite it.");
+      frontEnd.WriteLine("qt40: " + options.strFile + " already exists; use --force to overwrite it.");
     else
       frontEnd.WriteLine(FileErrorText(command.SaveFailure(), options.strFile));
     return kExitFile;
@@ -152,7 +152,7 @@ int RunUploadCommand(const CLinkOptions& link, const CUploadOptions& options, CT
   if (options.strFile == "-") {
     // A project file is no text for a terminal.
     if (isatty(STDOUT_FILENO) != 0) {
-      frontEnd.WriteLine("upload -: standard output is a terminal; redirect it to a file or a pipe.");
+      frontEnd.WriteLine("qt40: upload -: standard output is a terminal; redirect it to a file or a pipe.");
       return kExitUsage;
     }
   } else if (int exit = CheckTarget(options.strFile, options.bForce, frontEnd); exit != 0) {

@@ -105,7 +105,7 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication
       return FinishStandardOutput(frontEnd, kExitDifferent);
     }
     if (outcome.Kind() == EOutcome::Cancelled && frontEnd.PasswordMissing())
-      frontEnd.WriteLine("The device is password protected: give the password with --password-file, "
+      frontEnd.WriteLine("qt40: the device is password protected: give the password with --password-file, "
                          "QT40_PASSWORD or at the prompt on a terminal.");
     return ExitStatusOf(outcome);
   }

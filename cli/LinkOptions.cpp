@@ -171,7 +171,7 @@ int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communic
   }
   SetExitSettings(comEntry, communication, downloadAddress, CliLanguage().GetLanguage());
   if (store.Flush()) return exitStatus;
-  frontEnd.WriteLine("Settings not saved:");
+  frontEnd.WriteLine("qt40: settings not saved:");
   frontEnd.WriteLine(FileErrorText(FileErrorStringId(store.LastFlushCause()), store.FilePath()));
   return exitStatus == kExitOk ? kExitFile : exitStatus;
 }

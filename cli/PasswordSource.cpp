@@ -27,7 +27,7 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
   // Typed at a terminal, a password is never echoed.
   if (fromStdin && isatty(STDIN_FILENO) != 0) {
     if (CTerminalFrontEnd::PromptPassword(std::cerr, password)) return kExitOk;
-    frontEnd.WriteLine("No password was given on standard input.");
+    frontEnd.WriteLine("qt40: no password was given on standard input.");
     return kExitFile;
   }
   // Read directly, not as a project file: a pipe ("<(pass show device)")
@@ -56,7 +56,7 @@ int ReadPasswordFile(const std::string& path, std::string& password, CTerminalFr
   if (!password.empty() && password.back() == '\r') password.pop_back();
   const bool moreLines = end != std::string::npos && end + 1 < text.size();
   if (tooLong || moreLines || password.size() > kMaxPasswordBytes) {
-    frontEnd.WriteLine("The password file " + shownName + " must hold one line of at most " +
+    frontEnd.WriteLine("qt40: the password file " + shownName + " must hold one line of at most " +
                        std::to_string(kMaxPasswordBytes) + " characters.");
     return kExitFile;
   }

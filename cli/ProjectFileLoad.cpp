@@ -32,7 +32,7 @@ std::string ShownProjectName(const std::string& path) { return path == "-" ? "st
 
 int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTerminalFrontEnd& frontEnd) {
   if (path == "-" && isatty(STDIN_FILENO) != 0) {
-    frontEnd.WriteLine("A project is read from standard input (-) only through a pipe or a redirection, "
+    frontEnd.WriteLine("qt40: a project is read from standard input (-) only through a pipe or a redirection, "
                        "not from a terminal.");
     return kExitUsage;
   }
@@ -43,7 +43,7 @@ int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTermi
     return kExitFile;
   }
   if (!projectValid) {
-    frontEnd.WriteLine(ShownProjectName(path) + ": the file is empty and holds no project.");
+    frontEnd.WriteLine("qt40: " + ShownProjectName(path) + ": the file is empty and holds no project.");
     return kExitFile;
   }
   return kExitOk;

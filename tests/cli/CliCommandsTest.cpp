@@ -525,7 +525,7 @@ TEST_F(CliCommands, SettingsAreSavedAsOneAndOnlyForAPortThatOpened) {
                             m_folder.File("err") + "'").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitFile);
-  EXPECT_NE(ReadText(m_folder.File("err")).find("Settings not saved:"), std::string::npos)
+  EXPECT_NE(ReadText(m_folder.File("err")).find("qt40: settings not saved:"), std::string::npos)
       << ReadText(m_folder.File("err"));
   EXPECT_EQ(ReadText(ini), old);
 
