@@ -243,12 +243,22 @@ TEST_F(CliCommands, TwoTransfersOnOneLineNeverMix) {
   ASSERT_FALSE(sim.Path().empty());
   CTempFolder firstFolder("first");
   CTempFolder secondFolder("second");
-  const pid_t first = StartProgram("qt40", {"upload", "--port", sim.Path(), firstFolder.File("a.bdg")},
-                                   firstFolder, {}, -1);
+  // The first upload takes the line and then waits for its password on
+  // standard input, so the second comes while the first surely holds the
+  // line, however slow the machine.
+  int password[2];
+  ASSERT_EQ(pipe2(password, O_CLOEXEC), 0);
+  const pid_t first = StartProgram(
+      "qt40", {"upload", "--port", sim.Path(), "--password-file", "-", firstFolder.File("a.bdg")}, firstFolder, {},
+      password[0]);
+  close(password[0]);
   for (int i = 0; i < 500 && !HoldsALock(first); ++i) usleep(2000);
-  ASSERT_TRUE(HoldsALock(first)) << "the first upload did not take the line";
+  const bool held = HoldsALock(first);
   CRunResult second = RunQt40({"upload", "--port", sim.Path(), "--trace", secondFolder.File("b.bdg")}, secondFolder);
+  EXPECT_EQ(write(password[1], "unused\n", 7), 7);
+  close(password[1]);
   CRunResult firstResult = WaitProgram(first, firstFolder);
+  ASSERT_TRUE(held) << "the first upload did not take the line";
 
   EXPECT_EQ(second.exitStatus, kExitPort) << second.err;
   EXPECT_NE(second.err.find("The selected COM-Port is not available\n" + sim.Path() +
