@@ -1,5 +1,6 @@
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -32,13 +33,6 @@ namespace {
 
 // Runs of one second that may each write a summary of their own.
 constexpr int kSummaryNamesPerSecond = 1000;
-
-// Port names match without regard to case ("SIM", "sim").
-bool SamePortName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // "YYYYmmdd-HHMMSS" of the local time.
 std::string FileTimeStamp(std::time_t when) {
@@ -177,7 +171,7 @@ int CheckLineOfItsOwn(CLineBackup& line, const std::list<CLineBackup>& lines, CT
   for (const CLineBackup& other : lines) {
     if (&other == &line) break;
     const bool same = line.devicePath.empty()
-                          ? other.devicePath.empty() && SamePortName(other.channel.Port, line.channel.Port)
+                          ? other.devicePath.empty() && strcasecmp(other.channel.Port.c_str(), line.channel.Port.c_str()) == 0
                           : other.devicePath == line.devicePath;
     if (same) {
       frontEnd.WriteLine("qt40: --port " + line.port + " reaches the same line as --port " + other.port + ".");

@@ -1,5 +1,7 @@
 #include "app/core/AppSettings.h"
 
+#include <strings.h>
+
 #include "comm/Communication.h"
 #include "drivers/link/PortMap.h"
 #include "platform/SettingsStore.h"
@@ -18,13 +20,6 @@ int16_t ReadField(const char* entry, int defaultValue) {
   return LowWord(qt40::SettingsStore().GetProfileInt(qt40::kSettingsSection, entry, defaultValue));
 }
 
-bool IsSimulatedPortName(const std::string& port) {
-  if (port.size() != 3) return false;
-  for (size_t i = 0; i < port.size(); ++i)
-    if ((port[i] & ~0x20) != kSimulatedPortName[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string PortNameOfListIndex(int index) {
@@ -32,7 +27,7 @@ std::string PortNameOfListIndex(int index) {
 }
 
 int PortListIndexOfName(const std::string& port) {
-  if (IsSimulatedPortName(port)) return kSimulatedPortIndex;
+  if (strcasecmp(port.c_str(), kSimulatedPortName) == 0) return kSimulatedPortIndex;
   return qt40::ComIndexOfName(port).value_or(-1);
 }
 

@@ -110,14 +110,14 @@ std::optional<CPortTarget> ResolvePortName(const std::string& name) {
 
 int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
   line.reset();
-  if (IsProvidedName(name)) return OpenDirectLine(name, settings, line);
+  if (LineOpener open = ProviderOpener(name)) return open(name, settings, line);
   if (std::optional<int> index = ComIndexOfName(name)) {
     // The port map's value is a device path or a line server, never another COM name.
     std::optional<std::string> path = ComPortDevicePath(*index);
     if (!path) return ENODEV;
     return OpenDirectLine(*path, settings, line);
   }
-  return OpenDirectLine(name, settings, line);
+  return OpenSerialDevice(name, settings, line);
 }
 
 }  // namespace qt40

@@ -1,10 +1,12 @@
 #include "drivers/link/PortMap.h"
 
+#include <strings.h>
+
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 
-#include "platform/SettingsStore.h"
+#include "platform/SettingsFile.h"
 
 namespace qt40 {
 namespace {
@@ -16,9 +18,7 @@ constexpr int kComPorts = 8;
 std::string ComPortName(int index) { return "COM" + std::to_string(index + 1); }
 
 std::optional<int> ComIndexOfName(const std::string& name) {
-  if (name.size() < 4 || (name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
-      (name[2] != 'M' && name[2] != 'm'))
-    return std::nullopt;
+  if (name.size() < 4 || strncasecmp(name.c_str(), "COM", 3) != 0) return std::nullopt;
   const char* first = name.data() + 3;
   const char* last = name.data() + name.size();
   long long number = 0;

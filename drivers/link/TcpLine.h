@@ -4,9 +4,11 @@
 // framing, the connection carries the same bytes as the serial line. Named
 // "tcp://HOST:PORT" wherever a port path is given.
 
-#include <cctype>
+#include <strings.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "drivers/link/Line.h"
@@ -48,11 +50,7 @@ private:
 // Whether name begins with "tcp://" (any case): a line server's address,
 // well formed or not.
 inline bool IsTcpLineName(const std::string& name) {
-  const std::string prefix = kTcpLinePrefix;
-  if (name.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
-  return true;
+  return strncasecmp(name.c_str(), kTcpLinePrefix, std::strlen(kTcpLinePrefix)) == 0;
 }
 
 // Splits "tcp://HOST:PORT" into host and port; false when it is not such a
