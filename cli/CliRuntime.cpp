@@ -13,7 +13,8 @@
 #include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
-#include "cli/TextEscape.h"
+#include "fleet/TextEscape.h"
+#include "fleet/TraceLabel.h"
 #include "drivers/link/FrameTrace.h"
 #include "platform/ProgramPath.h"
 #include "platform/ResourceSource.h"
@@ -21,9 +22,6 @@
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
-namespace {
-thread_local std::string t_traceLabel;
-}  // namespace
 
 void InitCliRuntime() {
   // The store's application key is the base name of the program file: the
@@ -47,17 +45,6 @@ std::string ResText(unsigned id, const char* fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
-std::string FileErrorText(unsigned id, const std::string& path) {
-  std::string text = LoadResString(id);
-  text = text.empty() ? "File error " + std::to_string(id) + ": " + path : FormatResText(text, path);
-  // The reason behind a denied access that no permission would change.
-  struct stat info {};
-  if (id == FileErrorStringId(FileCause::AccessDenied) && ::stat(path.c_str(), &info) == 0 &&
-      !S_ISREG(info.st_mode))
-    text += "\n" + path + (S_ISDIR(info.st_mode) ? " is a folder, not a file." : " is not a regular file.");
-  return text;
-}
-
 int FinishStandardOutput(CTerminalFrontEnd& frontEnd, int exitStatus) {
   errno = 0;
   std::cout.flush();
@@ -79,12 +66,11 @@ std::string TraceTimeStamp() {
   return text;
 }
 
-void SetThreadTraceLabel(std::string label) { t_traceLabel = std::move(label); }
-
 CFrameTraceGuard::CFrameTraceGuard(CTerminalFrontEnd& frontEnd, bool enabled) : m_bEnabled(enabled) {
   if (!enabled) return;
   SetFrameTrace([&frontEnd](FrameDirection direction, const uint8_t* bytes, size_t count) {
-    const std::string label = t_traceLabel.empty() ? std::string() : " " + t_traceLabel;
+    const std::string& thread = ThreadTraceLabel();
+    const std::string label = thread.empty() ? std::string() : " " + thread;
     frontEnd.WriteLine(TraceTimeStamp() + label + (direction == FrameDirection::Sent ? " -> " : " <- ") +
                        FormatFrameBytes(bytes, count));
   });

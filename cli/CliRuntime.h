@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "cli/CoreNames.h"
+#include "fleet/FileMessage.h"
+
 class CLanguage;
 
 namespace qt40::cli {
@@ -21,14 +24,6 @@ CLanguage& CliLanguage();
 
 // A text of the current resource module; the fallback when the module lacks it.
 std::string ResText(unsigned id, const char* fallback);
-
-// The message for a string id of the project file functions, %1 the path.
-std::string FileErrorText(unsigned id, const std::string& path);
-
-// The line the calling thread works on, put before the direction of each
-// frame it traces, so that the frames of lines served at the same time can
-// be told apart (empty: none).
-void SetThreadTraceLabel(std::string label);
 
 // --trace: every frame of the drivers as one line on standard error while it lives.
 class CFrameTraceGuard {

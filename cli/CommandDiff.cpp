@@ -4,7 +4,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
-#include "cli/ProjectDiff.h"
+#include "fleet/ProjectDiff.h"
 #include "cli/ProjectFileLoad.h"
 #include "project/MU50.h"
 

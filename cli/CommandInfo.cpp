@@ -3,7 +3,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
-#include "cli/ProjectReport.h"
+#include "fleet/ProjectReport.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"

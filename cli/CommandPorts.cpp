@@ -4,7 +4,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "drivers/link/PortList.h"
 
 namespace qt40::cli {

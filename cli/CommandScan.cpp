@@ -3,9 +3,9 @@
 
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
-#include "cli/DeviceScan.h"
+#include "fleet/DeviceScan.h"
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"

@@ -4,7 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProjectFileLoad.h"
-#include "cli/ProjectReport.h"
+#include "fleet/ProjectReport.h"
 #include "project/MU50Project.h"
 
 namespace qt40::cli {

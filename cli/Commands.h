@@ -8,6 +8,10 @@
 #include "cli/LinkOptions.h"
 #include "cli/CoreNames.h"
 
+namespace qt40::fleet {
+struct CScanSettings;
+}
+
 namespace qt40::cli {
 
 class CTerminalFrontEnd;
@@ -98,7 +102,6 @@ struct CBackupOptions {
 };
 int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd);
 
-struct CScanSettings;
 // Sets the channel to options.strPort (or the stored port) and fills the
 // scan's settings from the options; kExitOk or the usage error (told).
 int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSettings& settings,

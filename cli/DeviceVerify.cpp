@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "cli/CliRuntime.h"
-#include "cli/DeviceScan.h"
+#include "fleet/DeviceScan.h"
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "cli/LinkOptions.h"
 #include "cli/PasswordSource.h"
 #include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
-#include "cli/VerifyCompare.h"
+#include "fleet/VerifyCompare.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/MU50.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The check that a device holds a project: its engineering read into memory
 // by the upload (same requests, statuses and messages; nothing saved) and
-// compared with the project by the rules of cli/VerifyCompare.h.
+// compared with the project by the rules of fleet/VerifyCompare.h.
 
 #include <string>
 #include "cli/CoreNames.h"

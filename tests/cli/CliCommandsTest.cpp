@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "drivers/link/PortList.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
@@ -28,6 +28,7 @@ using namespace qt40::project;
 
 using namespace qt40test;
 using namespace qt40::cli;
+using namespace qt40::fleet;
 
 namespace {
 

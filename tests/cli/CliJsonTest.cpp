@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
-#include "cli/TextEscape.h"
+#include "fleet/JsonDocument.h"
+#include "fleet/TextEscape.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
@@ -18,6 +18,7 @@ using namespace qt40::project;
 
 using namespace qt40test;
 using namespace qt40::cli;
+using namespace qt40::fleet;
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "cli/BuiltInTexts.h"
 #include "cli/ExitStatus.h"
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "cli/LinkOptions.h"
-#include "cli/ProjectDiff.h"
+#include "fleet/ProjectDiff.h"
 #include "cli/TerminalFrontEnd.h"
-#include "cli/TextEscape.h"
+#include "fleet/TextEscape.h"
 #include "platform/ResourceModule.h"
 #include "platform/SettingsStore.h"
 #include "project/MU50Project.h"
@@ -26,6 +26,7 @@ using namespace qt40::project;
 
 using namespace qt40;
 using namespace qt40::cli;
+using namespace qt40::fleet;
 
 TEST(CliProgress, PercentLikeTheStatusBar) {
   struct Case { int done, total, percent; };

@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "cli/DeviceScan.h"
+#include "fleet/DeviceScan.h"
 #include "cli/ExitStatus.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
@@ -23,6 +23,7 @@ using namespace qt40::project;
 
 using namespace qt40test;
 using namespace qt40::cli;
+using namespace qt40::fleet;
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/JsonDocument.h"
-#include "cli/CoreNames.h"
+#include "fleet/JsonDocument.h"
+#include "fleet/CoreNames.h"
 
 namespace qt40::project {
 class CMU50Project;
@@ -14,7 +14,7 @@ namespace qt40::project {
 struct CInfoColumn;
 }
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 struct CReportOptions {
   std::string strFile;          // shown as the file's name
@@ -40,4 +40,4 @@ CJson IdentityJson(const CMU50Project& project);
 // identity was not read).
 void AddDeviceIdentityJson(CJson& document, const CMU50Project* device);
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 using CJson = nlohmann::ordered_json;
 
@@ -30,4 +30,4 @@ CJson JsonUtf8Text(const std::string& utf8);
 // stream's state says so too); never throws.
 bool WriteJsonDocument(std::ostream& out, const CJson& document);
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

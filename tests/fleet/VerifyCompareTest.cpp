@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "cli/VerifyCompare.h"
+#include "fleet/VerifyCompare.h"
 #include "project/MU50Project.h"
 
 using namespace qt40::project;
 
-using namespace qt40::cli;
+using namespace qt40::fleet;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "project/MU50Project.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 struct CListField {
   const char* name;
@@ -50,4 +50,4 @@ inline const char* FileSignature(const CMU50Project& project) {
   return project.m_bSamePasswordOnly ? "QT40-V1.1" : "QT40-V1.0";
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

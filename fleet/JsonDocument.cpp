@@ -1,8 +1,8 @@
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 
-#include "cli/TextEscape.h"
+#include "fleet/TextEscape.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 CJson NewJsonDocument() {
   CJson document = CJson::object();
@@ -28,4 +28,4 @@ bool WriteJsonDocument(std::ostream& out, const CJson& document) {
   return static_cast<bool>(out);
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

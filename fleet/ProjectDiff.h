@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/JsonDocument.h"
-#include "cli/CoreNames.h"
+#include "fleet/JsonDocument.h"
+#include "fleet/CoreNames.h"
 
 namespace qt40::project {
 class CMU50Project;
 }
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 struct CNumberField;
 
@@ -67,4 +67,4 @@ bool WriteProjectDiff(std::ostream& out, const CMU50Project& a, const CMU50Proje
 CJson ProjectDiffJson(const std::string& fileA, const std::string& fileB, const CMU50Project& a,
                       const CMU50Project& b, const CDiffOptions& options = {});
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

@@ -8,7 +8,7 @@
 
 #include "platform/FrontEnd.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 class CDeviceFrontEnd final : public CFrontEnd {
 public:
@@ -49,4 +49,4 @@ private:
   CFrontEnd* m_pPrevious;
 };
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

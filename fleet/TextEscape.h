@@ -1,12 +1,12 @@
 #pragma once
 // Device texts are 8-bit (Latin-1) and come from files and devices: they are
-// never written raw to a terminal or into JSON (cli/JsonDocument.h).
+// never written raw to a terminal or into JSON (fleet/JsonDocument.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 // For a terminal: printable characters as UTF-8, control characters (C0, DEL,
 // C1) as \xNN and the backslash doubled, so a text cannot steer the terminal.
@@ -23,4 +23,4 @@ bool IsValidUtf8(const std::string& text);
 // is pasted into mails and tickets.
 std::string FormatFrameBytes(const uint8_t* bytes, size_t count);
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

@@ -1,14 +1,14 @@
-#include "cli/ProjectReport.h"
+#include "fleet/ProjectReport.h"
 
 #include <iomanip>
 
-#include "cli/JsonDocument.h"
-#include "cli/ProjectFields.h"
-#include "cli/TextEscape.h"
+#include "fleet/JsonDocument.h"
+#include "fleet/ProjectFields.h"
+#include "fleet/TextEscape.h"
 #include "project/InfoFormat.h"
 #include "project/MU50Project.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 namespace {
 
 // The row labels of the info view.
@@ -85,4 +85,4 @@ CJson ProjectJson(const CMU50Project& project, const CReportOptions& options) {
   return document;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

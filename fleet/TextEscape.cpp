@@ -1,6 +1,6 @@
-#include "cli/TextEscape.h"
+#include "fleet/TextEscape.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -123,4 +123,4 @@ std::string FormatFrameBytes(const uint8_t* raw, size_t count) {
   return out;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

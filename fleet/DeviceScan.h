@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/JsonDocument.h"
+#include "fleet/JsonDocument.h"
 #include "comm/Outcome.h"
 #include "project/MU50Project.h"
-#include "cli/CoreNames.h"
+#include "fleet/CoreNames.h"
 
 namespace qt40::comm {
 class CCommunication;
 }
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 // "1-20,31,40-45": addresses 0..99 and ranges of them, in the order given,
 // each once (a repeated address is kept where it came first). false with the
@@ -82,4 +82,4 @@ CJson FoundDeviceJson(const CFoundDevice& device);
 // "iso1745" or "modbus".
 const char* ProtocolName(int16_t comType);
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

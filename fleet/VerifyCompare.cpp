@@ -1,14 +1,14 @@
-#include "cli/VerifyCompare.h"
+#include "fleet/VerifyCompare.h"
 
 #include <string>
 
-#include "cli/ProjectDiff.h"
-#include "cli/ProjectFields.h"
+#include "fleet/ProjectDiff.h"
+#include "fleet/ProjectFields.h"
 #include "comm/ModbusMapping.h"
 #include "project/DownloadRules.h"
 #include "project/MU50Project.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 namespace {
 
 // The upload stores the address answer 0 as 3.
@@ -71,4 +71,4 @@ CJson VerifyDiffJson(const CMU50Project& file, const CMU50Project& device, const
   return differences;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

@@ -1,17 +1,17 @@
-#include "cli/DeviceScan.h"
+#include "fleet/DeviceScan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "cli/DeviceFrontEnd.h"
-#include "cli/ProjectReport.h"
+#include "fleet/DeviceFrontEnd.h"
+#include "fleet/ProjectReport.h"
 #include "comm/ChannelStatus.h"
 #include "comm/Communication.h"
 #include "project/InfoFormat.h"
 #include "project/MU50.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 namespace {
 
 constexpr int kIsoGapMs = 5;
@@ -155,4 +155,4 @@ CJson FoundDeviceJson(const CFoundDevice& device) {
   return record;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

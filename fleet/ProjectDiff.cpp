@@ -1,13 +1,13 @@
-#include "cli/ProjectDiff.h"
+#include "fleet/ProjectDiff.h"
 
 #include <map>
 #include <utility>
 
-#include "cli/ProjectFields.h"
-#include "cli/TextEscape.h"
+#include "fleet/ProjectFields.h"
+#include "fleet/TextEscape.h"
 #include "project/MU50Project.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 namespace {
 
 // Address of a text plus how often that address came before it in the list.
@@ -131,4 +131,4 @@ CJson ProjectDiffJson(const std::string& fileA, const std::string& fileB, const 
   return document;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

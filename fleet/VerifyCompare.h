@@ -9,14 +9,14 @@
 
 #include <ostream>
 
-#include "cli/JsonDocument.h"
-#include "cli/CoreNames.h"
+#include "fleet/JsonDocument.h"
+#include "fleet/CoreNames.h"
 
 namespace qt40::project {
 class CMU50Project;
 }
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 struct CVerifyRules {
   bool bTransmitAddress = false;  // address and speed were (or would be) sent
@@ -34,4 +34,4 @@ bool WriteVerifyDiff(std::ostream& out, const CMU50Project& file, const CMU50Pro
 // device), without its format and file names.
 CJson VerifyDiffJson(const CMU50Project& file, const CMU50Project& device, const CVerifyRules& rules);
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet

@@ -1,6 +1,6 @@
-#include "cli/DeviceFrontEnd.h"
+#include "fleet/DeviceFrontEnd.h"
 
-namespace qt40::cli {
+namespace qt40::fleet {
 
 int CDeviceFrontEnd::MessageBox(const std::string& text, unsigned style) {
   // A message box lays its text out in lines and tab columns; a record holds
@@ -48,4 +48,4 @@ void CDeviceFrontEnd::Clear() {
   m_bPasswordMissing = false;
 }
 
-}  // namespace qt40::cli
+}  // namespace qt40::fleet
