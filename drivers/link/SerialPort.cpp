@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <libserialport.h>
-#include <linux/serial.h>
 #include <mutex>
 #include <set>
 #include <poll.h>
@@ -159,14 +158,6 @@ void NotePortOpenText(std::string text) {
   ErrorText() = std::move(text);
 }
 
-void RequestLowLatency(int fd) {
-  if (fd < 0) return;
-  serial_struct serial {};
-  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  (void)ioctl(fd, TIOCSSERIAL, &serial);
-}
-
 CLineReservation::~CLineReservation() { Release(); }
 
 int CLineReservation::Reserve(const std::string& path) {
@@ -203,7 +194,8 @@ CSerialPort::CSerialPort(CSerialPort&& other) noexcept
       m_nFd(std::exchange(other.m_nFd, -1)),
       m_nLockFd(std::exchange(other.m_nLockFd, -1)),
       m_strPath(std::move(other.m_strPath)),
-      m_nBaud(other.m_nBaud) {}
+      m_nBaud(other.m_nBaud),
+      m_xLowLatency(std::move(other.m_xLowLatency)) {}
 
 CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
   if (this != &other) {
@@ -213,6 +205,7 @@ CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
     m_nLockFd = std::exchange(other.m_nLockFd, -1);
     m_strPath = std::move(other.m_strPath);
     m_nBaud = other.m_nBaud;
+    m_xLowLatency = std::move(other.m_xLowLatency);
   }
   return *this;
 }
@@ -235,10 +228,13 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   sp_port* port = nullptr;
   if (sp_get_port_by_name(path.c_str(), &port) != SP_OK) {
     int error = OpenWithTermios(path, baud, dataBits, parity, stopBits);
-    if (error != 0) Close();
-    else (void)ioctl(m_nFd, TIOCEXCL);
-    NotePortOpenError(path, error);
-    return error;
+    if (error != 0) {
+      Close();
+      NotePortOpenError(path, error);
+      return error;
+    }
+    (void)ioctl(m_nFd, TIOCEXCL);
+    return EngageDriverModes();
   }
   if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
     int error = LastSpErrno();
@@ -266,9 +262,13 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   m_nFd = fd;
   m_strPath = path;
   m_nBaud = baud;
-  RequestLowLatency(fd);
   sp_flush(port, SP_BUF_BOTH);
-  NotePortOpenError(path, 0);
+  return EngageDriverModes();
+}
+
+int CSerialPort::EngageDriverModes() {
+  m_xLowLatency.Engage(m_nFd);
+  NotePortOpenError(m_strPath, 0);
   return 0;
 }
 
@@ -313,6 +313,7 @@ void CSerialPort::Close() {
   // A pseudo-terminal outlives this open (its other end keeps it): leave it
   // open to the next program.
   if (m_nFd >= 0) (void)ioctl(m_nFd, TIOCNXCL);
+  m_xLowLatency.Release();
   if (m_pPort) {
     sp_close(m_pPort);
     sp_free_port(m_pPort);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "drivers/link/Line.h"
+#include "drivers/link/LowLatencyMode.h"
 
 struct sp_port;
 
@@ -41,12 +42,15 @@ public:
 
 private:
   int OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity, int stopBits);
+  // The driver modes of the line just set up; 0.
+  int EngageDriverModes();
 
   sp_port* m_pPort = nullptr;  // set for a port libserialport opened
   int m_nFd = -1;
   int m_nLockFd = -1;  // holds the lock that keeps other programs of ours off the line
   std::string m_strPath;
   int m_nBaud = 0;
+  CLowLatencyMode m_xLowLatency;  // given back before the line closes
 };
 
 // Keeps the device at path for this process until Release or the end of the
@@ -80,9 +84,5 @@ void NotePortOpenText(std::string text);
 // Forgets the reason of an earlier failure: every open starts with this, so a
 // failure that returns before reaching the port shows no stale reason.
 inline void ClearPortOpenError() { NotePortOpenError({}, 0); }
-
-// Asks the kernel to hand over received bytes at once (USB adapters otherwise
-// hold short answers back); ignores a refusal.
-void RequestLowLatency(int fd);
 
 }  // namespace qt40
