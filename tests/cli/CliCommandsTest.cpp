@@ -735,9 +735,9 @@ TEST_F(CliCommands, PortsListsEachComNumberWithItsDeviceThenTheOthers) {
   const CJson ports = CJson::parse(json.out);
   ASSERT_EQ(ports["com"].size(), 8u) << json.out;
   EXPECT_EQ(ports["com"][0], CJson({{"name", "COM1"}, {"comPort", 0}, {"device", ptyPath},
-                                    {"configured", true}, {"exists", true}}));
+                                    {"configured", true}, {"exists", true}, {"usb", nullptr}}));
   EXPECT_EQ(ports["com"][2], CJson({{"name", "COM3"}, {"comPort", 2}, {"device", "/nonexistent/ttyGone"},
-                                    {"configured", true}, {"exists", false}}));
+                                    {"configured", true}, {"exists", false}, {"usb", nullptr}}));
   // Whatever the system lists besides the COM devices, the tool shows it in both forms.
   std::vector<std::string> others;
   for (const CJson& port : ports["other"]) others.push_back(port["device"].get<std::string>());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "cli/ExitStatus.h"
 #include "fleet/JsonDocument.h"
@@ -13,6 +14,7 @@
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FakeSysfs.h"
 
 using namespace qt40::project;
 
@@ -312,4 +314,47 @@ TEST_F(CliJson, VerifyGivesTheDifferencesAsDiffDoes) {
   ExpectRefused("verify", refused,
                 {{"/equal", true, false}, {"/deviceRead", {}, true}, {"/fileA", "a.bdg", false},
                  {"/lists", {}, true}});
+}
+
+TEST_F(CliJson, PortsDescribeAUsbAdapterWithItsLatencyTimer) {
+  const std::string sysfs = MakeFakeSysfs(m_folder);
+  std::filesystem::create_directories(m_folder.File("config/Orvanto GmbH"));
+  WriteText(m_folder.File("config/Orvanto GmbH/QT40_new.ini"),
+            "[Ports]\nCOM1=/dev/ttyUSB0\nCOM2=/dev/ttyACM0\nCOM3=/dev/ttyS0\n");
+  const std::vector<std::string> env = {"QT40_SYSFS_ROOT=" + sysfs};
+
+  CRunResult text = Qt40({"ports"}, env);
+  ASSERT_EQ(text.exitStatus, kExitOk) << text.err;
+  std::istringstream lines(text.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_GE(rows.size(), 6u) << text.out;
+  EXPECT_EQ(rows[0].rfind("COM1  /dev/ttyUSB0", 0), 0u) << text.out;
+  EXPECT_EQ(rows[1], "      ftdi_sio, USB 0403:6001 FTDI FT232R USB UART serial A9XK2ZQ1, latency timer 16 ms");
+  EXPECT_NE(rows[2].find("up to 16 ms"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find("echo 1 > " + sysfs + "/bus/usb-serial/devices/ttyUSB0/latency_timer"), std::string::npos)
+      << rows[2];
+  EXPECT_EQ(rows[3].rfind("COM2  /dev/ttyACM0", 0), 0u) << text.out;
+  EXPECT_EQ(rows[4], "      cdc_acm, USB 2341:0043") << "no timer, no hint";
+  EXPECT_EQ(rows[5].rfind("COM3  /dev/ttyS0", 0), 0u) << "a built-in UART is no USB adapter:\n" << text.out;
+
+  const CJson ports = Document("ports", {"ports"}, kExitOk, env);
+  const CJson& ftdi = ports["com"][0]["usb"];
+  EXPECT_EQ(ftdi["driver"], "ftdi_sio");
+  EXPECT_EQ(ftdi["vendorId"], "0403");
+  EXPECT_EQ(ftdi["productId"], "6001");
+  EXPECT_EQ(ftdi["manufacturer"], "FTDI");
+  EXPECT_EQ(ftdi["serial"], "A9XK2ZQ1");
+  EXPECT_EQ(ftdi["latencyTimerMs"], 16);
+  EXPECT_TRUE(ftdi["hint"].is_string());
+  EXPECT_EQ(ports["com"][1]["usb"], CJson({{"driver", "cdc_acm"}, {"vendorId", "2341"}, {"productId", "0043"},
+                                           {"manufacturer", nullptr}, {"product", nullptr}, {"serial", nullptr},
+                                           {"latencyTimerMs", nullptr}, {"hint", nullptr}}));
+  EXPECT_EQ(ports["com"][2]["usb"], nullptr);
+
+  // An adapter whose timer is already 1 ms needs no advice.
+  WriteText(sysfs + "/bus/usb-serial/devices/ttyUSB0/latency_timer", "1\n");
+  const CJson fast = Document("ports", {"ports"}, kExitOk, env);
+  EXPECT_EQ(fast["com"][0]["usb"]["latencyTimerMs"], 1);
+  EXPECT_EQ(fast["com"][0]["usb"]["hint"], nullptr);
 }
