@@ -43,6 +43,7 @@ void AddScanOptions(CLI::App& command, CScanOptions& options, bool withPort = tr
                      "silence in ms kept between exchanges, when longer than the minimum (ISO 1745: 5 ms, "
                      "Modbus: 3.5 characters)")
       ->check(CLI::Range(0, 10000));
+  AddRs485Options(command, options.strRs485, options.strRs485Delays);
   command.add_flag("--trace", options.bTrace,
                    "print every frame sent and received, with a time stamp, on standard error");
   command.add_flag("-q,--quiet", options.bQuiet, "no progress: only the devices and what went wrong");

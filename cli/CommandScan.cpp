@@ -38,6 +38,8 @@ int PrepareScan(const CScanOptions& options, CCommunication& channel, CScanSetti
   link.strPort = options.strPort;
   if (options.strProtocol != "both") link.strProtocol = options.strProtocol;
   link.nAddress = 1;  // each probe sets its own
+  link.strRs485 = options.strRs485;
+  link.strRs485Delays = options.strRs485Delays;
   std::string error;
   if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);

@@ -68,6 +68,8 @@ struct CScanOptions {
   std::string strAddresses;  // "1-20,31"; empty: every address of the protocol
   int nTimeoutMs = 100;
   int nGapMs = 0;
+  std::string strRs485;        // as CLinkOptions
+  std::string strRs485Delays;
   bool bTrace = false;
   bool bQuiet = false;       // no progress
   bool bJson = false;        // scan: one document at the end instead of a line per device

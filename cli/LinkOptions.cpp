@@ -13,6 +13,7 @@
 #include "comm/Communication.h"
 #include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
+#include "drivers/link/Rs485Settings.h"
 #include "drivers/link/SerialPort.h"
 #include "drivers/link/TcpLine.h"
 #include "platform/SettingsStore.h"
@@ -57,6 +58,7 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
       ->check(CLI::Range(0, 99));
   command.add_option("--timeout", options.nTimeoutMs, "answer time-out in ms (default 2000)")
       ->check(CLI::Range(10, 10000));
+  AddRs485Options(command, options.strRs485, options.strRs485Delays);
   command.add_flag("-q,--quiet", options.bQuiet, "no success message and no progress: only what went wrong");
   command.add_flag("--save-settings", options.bSaveSettings,
                    "keep port, protocol, speed and address as the defaults of this tool and the "
@@ -65,6 +67,45 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
                    "print every frame sent and received, with a time stamp, on standard error");
   command.add_flag("--yes", options.bYes, "answer Yes to questions (default: No)");
 }
+
+void AddRs485Options(CLI::App& command, std::string& mode, std::string& delays) {
+  // A flag with an optional =MODE: a bare --rs485 never takes the project file after it.
+  CLI::Option* rs485 = command
+                           .add_flag("--rs485{rts-on-send}", mode,
+                                     "[=rts-on-send|rts-after-send] drive the serial line as RS-485: the driver "
+                                     "raises RTS while sending (the default) or after; default: the port's "
+                                     "setting in [Ports]")
+                           ->check(CLI::IsMember({"rts-on-send", "rts-after-send"}));
+  command
+      .add_option("--rs485-delays", delays,
+                  "with --rs485: RTS set BEFORE ms before sending and kept AFTER ms after, each 0 to 100 "
+                  "(default 0,0)")
+      ->type_name("BEFORE,AFTER")
+      ->needs(rs485);
+}
+
+namespace {
+
+// --rs485 for the serial device the port reaches; a usage error for a line
+// that is no serial device.
+int ApplyRs485Options(const CLinkOptions& options, const std::string& port, std::string& error) {
+  if (options.strRs485.empty()) return 0;
+  CRs485Settings rs485;
+  rs485.enabled = ParseRs485Mode(options.strRs485, rs485.rtsOnSend);
+  if (!options.strRs485Delays.empty() &&
+      !ParseRs485Delays(options.strRs485Delays, rs485.delayBeforeMs, rs485.delayAfterMs, error)) {
+    error = "qt40: " + error + ".";
+    return kExitUsage;
+  }
+  if (std::optional<CPortTarget> target = ResolvePortName(port); target && target->provided) {
+    error = "qt40: --rs485 is for a serial line; " + port + " is not one.";
+    return kExitUsage;
+  }
+  SetRs485Override(rs485);
+  return 0;
+}
+
+}  // namespace
 
 bool ParsePortText(const std::string& text, std::string& port) {
   // A line server's address that is no address at all is the user's slip,
@@ -132,6 +173,7 @@ int ApplyLinkOptions(const CLinkOptions& options, CCommunication& communication,
             "tcp://HOST:PORT (PORT 1 to 65535, an IPv6 HOST in brackets).";
     return kExitUsage;
   }
+  if (int exit = ApplyRs485Options(options, communication.Port, error); exit != 0) return exit;
   // The command opens the line once per procedure; between them no other
   // program may take it. A line that cannot be had is told by the first open.
   if (std::optional<CPortTarget> target = ResolvePortName(communication.Port); target && !target->provided)

@@ -22,6 +22,8 @@ struct CLinkOptions {
   int nBaud = 0;            // 0: the stored speed
   int nAddress = -1;        // -1: the stored address
   int nTimeoutMs = 0;       // 0: the channel's own (2000 ms)
+  std::string strRs485;        // empty: the port's own setting; else the RS-485 mode
+  std::string strRs485Delays;  // "BEFORE,AFTER" in ms, with strRs485
   bool bQuiet = false;      // no success message, no progress
   bool bSaveSettings = false;
   bool bTrace = false;
@@ -29,6 +31,8 @@ struct CLinkOptions {
 };
 
 void AddLinkOptions(CLI::App& command, CLinkOptions& options);
+// --rs485[=MODE] and --rs485-delays BEFORE,AFTER into mode and delays.
+void AddRs485Options(CLI::App& command, std::string& mode, std::string& delays);
 
 // The port --port names, as the channel carries it: "COM1".."COM8" (any
 // case, given back as "COMn"), a name a port provider serves ("SIM",

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "drivers/link/Rs485Settings.h"
 #include "drivers/link/SerialPort.h"
 #include "project/MU50Project.h"
 #include "project/ProjectFileIo.h"
@@ -64,6 +65,18 @@ int main(int argc, char** argv) {
                  "its address tcp://HOST:PORT is the first line of output")
       ->excludes(ptyOption)
       ->excludes(deviceOption);
+  std::string rs485Mode;
+  std::string rs485Delays;
+  auto* rs485Option = app.add_flag("--rs485{rts-on-send}", rs485Mode,
+                                   "[=rts-on-send|rts-after-send] with --device: drive it as RS-485, RTS "
+                                   "raised while sending (the default) or after")
+                          ->check(CLI::IsMember({"rts-on-send", "rts-after-send"}))
+                          ->needs(deviceOption);
+  app.add_option("--rs485-delays", rs485Delays,
+                 "with --rs485: RTS set BEFORE ms before sending and kept AFTER ms after, each 0 to 100 "
+                 "(default 0,0)")
+      ->type_name("BEFORE,AFTER")
+      ->needs(rs485Option);
   app.add_option("--protocol", protocol, "iso1745 or modbus")->check(CLI::IsMember({"iso1745", "modbus"}));
   app.add_option("--load", loadPath, "preload the engineering of a project file (.bdg)");
   std::string deviceList;
@@ -83,6 +96,14 @@ int main(int argc, char** argv) {
   }
   if (!pty && devicePath.empty() && tcpWhere.empty()) {
     std::fprintf(stderr, "mu50sim: give --pty, --device PATH or --tcp [HOST:]PORT\n");
+    return 2;
+  }
+
+  qt40::CRs485Settings rs485;
+  rs485.enabled = qt40::ParseRs485Mode(rs485Mode, rs485.rtsOnSend);
+  if (std::string error; !rs485Delays.empty() &&
+                         !qt40::ParseRs485Delays(rs485Delays, rs485.delayBeforeMs, rs485.delayAfterMs, error)) {
+    std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
     return 2;
   }
 
@@ -157,8 +178,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   } else {
     // The line settings of the protocol: 7E1 for ISO 1745, 8E1 for Modbus.
-    if (int failure = serial.Open(devicePath, options.baud, modbus ? 8 : 7, qt40::Parity::Even)) {
-      std::fprintf(stderr, "mu50sim: %s: %s\n", devicePath.c_str(), std::strerror(failure));
+    if (int failure = serial.Open(devicePath, options.baud, modbus ? 8 : 7, qt40::Parity::Even, 1, rs485)) {
+      // The reason on a line of its own, as the programs that open lines tell it.
+      const std::string reason = qt40::LastPortErrorText();
+      std::fprintf(stderr, "mu50sim: %s: %s\n%s", devicePath.c_str(), std::strerror(failure),
+                   reason.empty() ? "" : (reason + "\n").c_str());
       return 1;
     }
     fd = serial.Fd();

@@ -6,6 +6,7 @@
 
 #include "drivers/link/NeverDestroyed.h"
 #include "drivers/link/PortMap.h"
+#include "drivers/link/Rs485Settings.h"
 #include "drivers/link/SerialPort.h"
 #include "drivers/link/TcpLine.h"
 
@@ -48,9 +49,35 @@ const CLineProvider* FindByName(const CRegistry& registry, const std::string& na
   return nullptr;
 }
 
-int OpenSerialDevice(const std::string& path, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+// The RS-485 setting of the serial device at path, opened as COM entry
+// comIndex (else as whichever entry names it): the command line's, else the
+// port map's. EINVAL, with the reason noted, for a value the map cannot mean.
+int DeviceRs485(std::optional<int> comIndex, const std::string& path, CRs485Settings& rs485) {
+  if (std::optional<CRs485Settings> forced = Rs485Override()) {
+    rs485 = *forced;
+    return 0;
+  }
+  if (!comIndex) comIndex = ComIndexOfDevicePath(path);
+  if (!comIndex) return 0;
+  const std::string value = ConfiguredComRs485(static_cast<uint32_t>(*comIndex));
+  std::optional<CRs485Settings> stored = ParseRs485Value(value);
+  if (!stored) {
+    NotePortOpenText(ComRs485Key(*comIndex) + "=" + value + " in section [Ports] of " + PortMapFilePath() +
+                     " is no RS-485 setting: give off, or rts-on-send or rts-after-send with the delays "
+                     "before and after sending in ms, e.g. rts-on-send,0,0.");
+    return EINVAL;
+  }
+  rs485 = *stored;
+  return 0;
+}
+
+int OpenSerialDevice(const std::string& path, const CLineSettings& settings, std::unique_ptr<CLine>& line,
+                     std::optional<int> comIndex = std::nullopt) {
+  CRs485Settings rs485;
+  if (int error = DeviceRs485(comIndex, path, rs485); error != 0) return error;
   auto serial = std::make_unique<CSerialPort>();
-  const int error = serial->Open(path, settings.baud, settings.dataBits, settings.parity, settings.stopBits);
+  const int error =
+      serial->Open(path, settings.baud, settings.dataBits, settings.parity, settings.stopBits, rs485);
   if (error == 0) line = std::move(serial);
   return error;
 }
@@ -90,10 +117,12 @@ LineOpener ProviderOpener(const std::string& name) {
   return provider ? provider->open : LineOpener();
 }
 
-// A name that is no COM name: its provider, else the serial device of that path.
-int OpenDirectLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line) {
+// A name that is no COM name: its provider, else the serial device of that
+// path (the device of COM entry comIndex, when it is one).
+int OpenDirectLine(const std::string& name, const CLineSettings& settings, std::unique_ptr<CLine>& line,
+                   std::optional<int> comIndex) {
   if (LineOpener open = ProviderOpener(name)) return open(name, settings, line);
-  return OpenSerialDevice(name, settings, line);
+  return OpenSerialDevice(name, settings, line, comIndex);
 }
 
 }  // namespace
@@ -115,7 +144,7 @@ int OpenNamedLine(const std::string& name, const CLineSettings& settings, std::u
     // The port map's value is a device path or a line server, never another COM name.
     std::optional<std::string> path = ComPortDevicePath(*index);
     if (!path) return ENODEV;
-    return OpenDirectLine(*path, settings, line);
+    return OpenDirectLine(*path, settings, line, index);
   }
   return OpenSerialDevice(name, settings, line);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "drivers/link/Rs485Settings.h"
 #include "platform/SettingsFile.h"
 
 namespace qt40 {
@@ -29,11 +30,25 @@ std::optional<int> ComIndexOfName(const std::string& name) {
 
 std::string PortMapFilePath() { return ProgramSettingsFilePath(); }
 
-std::string ConfiguredComPath(uint32_t port) {
-  std::string value = ReadSettingsFileValue(PortMapFilePath(), "Ports", ComPortName(static_cast<int>(port)));
+namespace {
+
+std::string PortsValue(const std::string& key) {
+  std::string value = ReadSettingsFileValue(PortMapFilePath(), "Ports", key);
   const size_t begin = value.find_first_not_of(" \t");
   if (begin == std::string::npos) return {};
   return value.substr(begin, value.find_last_not_of(" \t") - begin + 1);
+}
+
+}  // namespace
+
+std::string ConfiguredComPath(uint32_t port) { return PortsValue(ComPortName(static_cast<int>(port))); }
+
+std::string ConfiguredComRs485(uint32_t port) { return PortsValue(ComRs485Key(static_cast<int>(port))); }
+
+std::optional<int> ComIndexOfDevicePath(const std::string& path) {
+  for (int index = 0; index < kComPorts; ++index)
+    if (ComPortDevicePath(index) == path) return index;
+  return std::nullopt;
 }
 
 std::optional<std::string> ComPortDevicePath(int index) {

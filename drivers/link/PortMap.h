@@ -31,4 +31,11 @@ std::string PortMapFilePath();
 // when unset.
 std::string ConfiguredComPath(uint32_t port);
 
+// The value "COMnRS485" of section "Ports" for COM1..COM8 (0..7), trimmed;
+// empty when unset (see Rs485Settings.h).
+std::string ConfiguredComRs485(uint32_t port);
+
+// The first of COM1..COM8 (0..7) whose device is path; nullopt for none.
+std::optional<int> ComIndexOfDevicePath(const std::string& path);
+
 }  // namespace qt40

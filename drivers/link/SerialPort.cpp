@@ -195,7 +195,8 @@ CSerialPort::CSerialPort(CSerialPort&& other) noexcept
       m_nLockFd(std::exchange(other.m_nLockFd, -1)),
       m_strPath(std::move(other.m_strPath)),
       m_nBaud(other.m_nBaud),
-      m_xLowLatency(std::move(other.m_xLowLatency)) {}
+      m_xLowLatency(std::move(other.m_xLowLatency)),
+      m_xRs485(std::move(other.m_xRs485)) {}
 
 CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
   if (this != &other) {
@@ -206,11 +207,13 @@ CSerialPort& CSerialPort::operator=(CSerialPort&& other) noexcept {
     m_strPath = std::move(other.m_strPath);
     m_nBaud = other.m_nBaud;
     m_xLowLatency = std::move(other.m_xLowLatency);
+    m_xRs485 = std::move(other.m_xRs485);
   }
   return *this;
 }
 
-int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits) {
+int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits,
+                      const CRs485Settings& rs485) {
   Close();
   // Fail early on what cannot be opened at all, with the reason the system
   // gives (libserialport does not tell a missing device from a forbidden one).
@@ -234,7 +237,7 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
       return error;
     }
     (void)ioctl(m_nFd, TIOCEXCL);
-    return EngageDriverModes();
+    return EngageDriverModes(rs485);
   }
   if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
     int error = LastSpErrno();
@@ -263,11 +266,17 @@ int CSerialPort::Open(const std::string& path, int baud, int dataBits, Parity pa
   m_strPath = path;
   m_nBaud = baud;
   sp_flush(port, SP_BUF_BOTH);
-  return EngageDriverModes();
+  return EngageDriverModes(rs485);
 }
 
-int CSerialPort::EngageDriverModes() {
+int CSerialPort::EngageDriverModes(const CRs485Settings& rs485) {
   m_xLowLatency.Engage(m_nFd);
+  std::string reason;
+  if (int error = m_xRs485.Engage(m_nFd, m_strPath, rs485, reason); error != 0) {
+    Close();
+    NotePortOpenText(reason);
+    return error;
+  }
   NotePortOpenError(m_strPath, 0);
   return 0;
 }
@@ -313,6 +322,7 @@ void CSerialPort::Close() {
   // A pseudo-terminal outlives this open (its other end keeps it): leave it
   // open to the next program.
   if (m_nFd >= 0) (void)ioctl(m_nFd, TIOCNXCL);
+  m_xRs485.Release();
   m_xLowLatency.Release();
   if (m_pPort) {
     sp_close(m_pPort);

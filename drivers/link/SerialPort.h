@@ -10,6 +10,7 @@
 
 #include "drivers/link/Line.h"
 #include "drivers/link/LowLatencyMode.h"
+#include "drivers/link/Rs485Mode.h"
 
 struct sp_port;
 
@@ -25,11 +26,13 @@ public:
   CSerialPort& operator=(CSerialPort&& other) noexcept;
 
   // Opens the device at baud with dataBits, parity and stopBits (1 or 2), no
-  // flow control, and asks for low-latency reception (a refusal is ignored).
+  // flow control, and asks for low-latency reception (a refusal is ignored)
+  // and for RS-485 mode where rs485 is enabled (a refusal fails the open).
   // The line is this object's alone until it closes: a second open, here or
   // in another program, fails with EBUSY. Returns 0, else the errno of the
   // failure (also noted for LastPortErrorText).
-  int Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits = 1);
+  int Open(const std::string& path, int baud, int dataBits, Parity parity, int stopBits = 1,
+           const CRs485Settings& rs485 = {});
   void Close();
   bool IsOpen() const { return m_nFd >= 0; }
   const std::string& Path() const override { return m_strPath; }
@@ -42,15 +45,17 @@ public:
 
 private:
   int OpenWithTermios(const std::string& path, int baud, int dataBits, Parity parity, int stopBits);
-  // The driver modes of the line just set up; 0.
-  int EngageDriverModes();
+  // The driver modes of the line just set up; on a refusal of RS-485 the
+  // line is closed again and the errno returned, with its reason noted.
+  int EngageDriverModes(const CRs485Settings& rs485);
 
   sp_port* m_pPort = nullptr;  // set for a port libserialport opened
   int m_nFd = -1;
   int m_nLockFd = -1;  // holds the lock that keeps other programs of ours off the line
   std::string m_strPath;
   int m_nBaud = 0;
-  CLowLatencyMode m_xLowLatency;  // given back before the line closes
+  CLowLatencyMode m_xLowLatency;  // both given back before the line closes
+  CRs485Mode m_xRs485;
 };
 
 // Keeps the device at path for this process until Release or the end of the
