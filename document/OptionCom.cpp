@@ -1,8 +1,10 @@
 #include "document/OptionCom.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <wx/checkbox.h>
+#include <wx/intl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -12,7 +14,9 @@
 #include "comm/Communication.h"
 #include "app/ui/DialogInt.h"
 #include "app/ui/StringComboBox.h"
+#include "drivers/link/LineProviders.h"
 #include "drivers/link/PortMap.h"
+#include "drivers/link/UsbSerialInfo.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "platform/SettingsStore.h"
@@ -58,9 +62,18 @@ COptionCom::COptionCom(wxWindow* parent, CCommunication& communication, int16_t&
   if (!Create(parent, IDD_OPTION_COM)) return;
   Bind(wxEVT_CHOICE, &COptionCom::OnProtocolChanged, this, IDC_PROTOCOL);
   // The closed list is narrower than a device path: the tip shows it whole.
-  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowPortTip(); }, IDC_PORT);
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnPortChosen(); }, IDC_PORT);
   // Both labels lie on the same spot; the field always takes the device address.
   if (wxWindow* ipLabel = FindWindow(IDC_IPADDRESS_LABEL)) ipLabel->Hide();
+  // The RS-485 row lines up with the port list's label, below the last row.
+  const wxWindow* portLabel = FindWindow(IDC_PORT_LABEL);
+  const wxWindow* lastRow = FindWindow(IDC_TRANSMIT_ADDRESS);
+  const wxWindow* fixed = FindWindow(IDC_FIXED_PARAMS);
+  int top = 0;
+  for (const wxWindow* window : {lastRow, fixed})
+    if (window) top = std::max(top, window->GetRect().GetBottom());
+  m_xRs485.Create(this, portLabel ? portLabel->GetPosition().x : 0, top + ConvertDialogToPixels(wxSize(0, 6)).y,
+                  FindWindow(IDC_TRANSMIT_ADDRESS));
 }
 
 COptionCom::~COptionCom() = default;
@@ -149,11 +162,45 @@ void COptionCom::FillPortList() {
   }
   m_pPort->SetDropHeight(0);
   m_pPort->SelectByValue(PortListIndexOfName(m_comm.Port), 0);
-  ShowPortTip();
+  OnPortChosen();
+}
+
+std::string COptionCom::ChosenDevicePath() const {
+  if (!m_pPort) return {};
+  const int value = m_pPort->GetSelectedValue();
+  if (value >= kFoundPortValue && static_cast<size_t>(value - kFoundPortValue) < m_foundPorts.size())
+    return m_foundPorts[static_cast<size_t>(value - kFoundPortValue)].path;
+  if (value < 0 || value >= static_cast<int>(qt40::kComPortCount)) return {};
+  const std::optional<qt40::CPortTarget> target = qt40::ResolvePortName(qt40::ComPortName(value));
+  return target && !target->provided ? target->devicePath : std::string();
 }
 
 void COptionCom::ShowPortTip() {
-  if (m_pPort) m_pPort->SetToolTip(m_pPort->GetStringSelection());
+  if (!m_pPort) return;
+  wxString tip = m_pPort->GetStringSelection();
+  const std::string path = ChosenDevicePath();
+  if (const std::optional<qt40::CUsbSerialInfo> usb = path.empty() ? std::nullopt : qt40::ReadUsbSerialInfo(path)) {
+    wxString identity = FromUtf8(usb->vendorId + ":" + usb->productId);
+    for (const std::string* part : {&usb->manufacturer, &usb->product})
+      if (!part->empty()) identity += " " + FromUtf8(*part);
+    tip += "\n" + wxString::Format(_("USB adapter %s"), identity);
+    if (!usb->serial.empty()) tip += "\n" + wxString::Format(_("Serial number %s"), FromUtf8(usb->serial));
+    if (!usb->driver.empty()) tip += "\n" + wxString::Format(_("Driver %s"), FromUtf8(usb->driver));
+    if (usb->latencyTimerMs) tip += "\n" + wxString::Format(_("Latency timer %d ms"), *usb->latencyTimerMs);
+    if (qt40::SlowLatencyTimer(*usb))
+      tip += "\n" + wxString::Format(_("Every answer may wait up to %d ms. During a transfer the driver is asked "
+                                       "for low-latency mode; if it refuses, write 1 into\n%s as root."),
+                                     *usb->latencyTimerMs, FromUtf8(usb->latencyTimerFile));
+  }
+  m_pPort->SetToolTip(tip);
+}
+
+void COptionCom::OnPortChosen() {
+  ShowPortTip();
+  if (!m_pPort) return;
+  const int value = m_pPort->GetSelectedValue();
+  const bool mapped = value >= 0 && value < static_cast<int>(qt40::kComPortCount);
+  m_xRs485.ShowPort(mapped ? std::optional<int>(value) : std::nullopt, !ChosenDevicePath().empty());
 }
 
 // A chosen serial port without a COM number gets one: the first free COM
@@ -177,7 +224,7 @@ bool COptionCom::TakeChosenPort() {
   }
   FillPortList();
   m_pPort->SelectByValue(port, 0);
-  ShowPortTip();
+  OnPortChosen();
   return true;
 }
 
@@ -208,7 +255,14 @@ void COptionCom::OnOK() {
   wxWindow* boxWindow = FindWindow(IDC_TRANSMIT_ADDRESS);
   if (auto* box = dynamic_cast<wxCheckBox*>(boxWindow)) m_nDownloadAddress = box->GetValue() ? 1 : 0;
 
+  // Read before a found port takes its COM number, which shows that entry's setting.
+  const qt40::CRs485Settings rs485 = m_xRs485.Value();
   if (!TakeChosenPort()) return;
+  if (const int port = m_pPort ? m_pPort->GetSelectedValue() : -1;
+      port >= 0 && port < static_cast<int>(qt40::kComPortCount) && !CRs485Controls::Store(port, rs485)) {
+    qt40::FrontEnd().MessageBox(qt40::LoadResString(IDS_PORT_NOT_AVAILABLE), qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+    return;
+  }
   m_comm.Port = PortNameOfListIndex(static_cast<int16_t>(m_pPort ? m_pPort->GetSelectedValue() : -1));
   m_comm.Baudrate = static_cast<int16_t>(m_pSpeed ? m_pSpeed->GetSelectedValue() : -1);
   m_comm.Address = static_cast<int16_t>(m_nAddress);

@@ -4,13 +4,16 @@
 // the protocol (with the data bits) at once on every change of the protocol
 // list, port, speed, address and the download flag only on OK. The port list
 // offers COM1..COM8 and "SIM/MU50" by their indexes of the settings store,
-// then the serial ports no COM entry names yet.
+// then the serial ports no COM entry names yet; its tip tells what a USB
+// adapter is. Below the template's controls, the chosen port's RS-485
+// setting, kept in the port map on OK.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/ui/TemplateDialog.h"
+#include "document/Rs485Controls.h"
 #include "drivers/link/PortList.h"
 
 namespace qt40::comm {
@@ -35,6 +38,7 @@ public:
   CStringComboBox* PortList() const { return m_pPort; }
   CStringComboBox* SpeedList() const { return m_pSpeed; }
   CStringComboBox* ProtocolList() const { return m_pProtocol; }
+  const CRs485Controls& Rs485() const { return m_xRs485; }
 
 protected:
   wxWindow* CreateControl(const qt40::CDialogControl& control) override;
@@ -47,6 +51,10 @@ private:
   void FillLists();
   void FillPortList();
   void ShowPortTip();
+  // The tip and the RS-485 row follow the chosen port.
+  void OnPortChosen();
+  // The device of the chosen entry; empty for the simulated device.
+  std::string ChosenDevicePath() const;
   bool TakeChosenPort();
 
   qt40::comm::CCommunication& m_comm;
@@ -59,4 +67,5 @@ private:
   std::string m_strBits;
   // The serial ports offered after the simulated device, in list order.
   std::vector<qt40::CSerialPortFound> m_foundPorts;
+  CRs485Controls m_xRs485;
 };

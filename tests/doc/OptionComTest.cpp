@@ -10,6 +10,7 @@
 #include <functional>
 #include <unistd.h>
 #include <wx/checkbox.h>
+#include <wx/spinctrl.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,6 +24,7 @@
 #include "app/ui/StringComboBox.h"
 #include "drivers/link/PortList.h"
 #include "drivers/link/PortMap.h"
+#include "tests/support/FakeSysfs.h"
 
 using namespace qt40::comm;
 
@@ -354,6 +356,76 @@ TEST(PortList, FoundPortsNamedByAComEntryAreLeftOut) {
   // What the system lists has paths that exist.
   for (const qt40::CSerialPortFound& port : qt40::ListSerialPorts())
     EXPECT_TRUE(std::filesystem::exists(port.path)) << port.path;
+}
+
+}  // namespace
+
+namespace {
+
+void SetRs485Box(const CRs485Controls& rs485, bool ticked) {
+  rs485.CheckBox()->SetValue(ticked);
+  wxCommandEvent event(wxEVT_CHECKBOX, rs485.CheckBox()->GetId());
+  event.SetEventObject(rs485.CheckBox());
+  event.SetInt(ticked ? 1 : 0);
+  rs485.CheckBox()->GetEventHandler()->ProcessEvent(event);
+}
+
+// The RS-485 row shows and keeps the setting of the chosen port; the
+// simulated device has none.
+TEST_F(OptionComPorts, Rs485SettingIsKeptForTheChosenPort) {
+  m_comm.Port = "COM1";
+  Show(62354, 140, 0, [&](wxWindow* dialog) {
+    const CRs485Controls& rs485 = static_cast<COptionCom*>(dialog)->Rs485();
+    EXPECT_FALSE(rs485.CheckBox()->GetValue());
+    EXPECT_FALSE(rs485.DelayBefore()->IsEnabled()) << "the delays belong to the mode";
+    SetRs485Box(rs485, true);
+    EXPECT_TRUE(rs485.DelayBefore()->IsEnabled());
+    rs485.DelayBefore()->SetValue(3);
+    rs485.DelayAfter()->SetValue(4);
+    SaveScreenshot(dialog, "communication_parameters_rs485");
+    Click(dialog, 1);
+  });
+  EXPECT_EQ(qt40::ConfiguredComRs485(0), "rts-on-send,3,4");
+  EXPECT_EQ(qt40::ConfiguredComRs485(1), "") << "another port's setting is not written";
+
+  Show(62354, 140, 0, [&](wxWindow* dialog) {
+    const CRs485Controls& rs485 = static_cast<COptionCom*>(dialog)->Rs485();
+    EXPECT_TRUE(rs485.CheckBox()->GetValue());
+    EXPECT_EQ(rs485.DelayBefore()->GetValue(), 3);
+    EXPECT_EQ(rs485.DelayAfter()->GetValue(), 4);
+    Choose(dialog, 1016, 8);  // SIM/MU50
+    EXPECT_FALSE(rs485.CheckBox()->IsEnabled());
+    EXPECT_FALSE(rs485.DelayBefore()->IsEnabled());
+    Choose(dialog, 1016, 1);
+    EXPECT_TRUE(rs485.CheckBox()->IsEnabled());
+    EXPECT_FALSE(rs485.CheckBox()->GetValue()) << "COM2 has a setting of its own";
+    Choose(dialog, 1016, 0);
+    SetRs485Box(rs485, false);
+    Click(dialog, 1);
+  });
+  EXPECT_EQ(qt40::ConfiguredComRs485(0), "off");
+}
+
+TEST_F(OptionComPorts, PortTipTellsWhatAUsbAdapterIs) {
+  CTempFolder sysfsFolder{"sysfs"};
+  const std::string sysfs = qt40test::MakeFakeSysfs(sysfsFolder);
+  setenv("QT40_SYSFS_ROOT", sysfs.c_str(), 1);
+  ASSERT_TRUE(qt40::SettingsStore().WriteProfileString("Ports", "COM3", "/dev/ttyUSB0"));
+  m_comm.Port = "COM3";
+  wxString usbTip, ptyTip;
+  Show(62354, 140, 0, [&](wxWindow* dialog) {
+    CStringComboBox* list = static_cast<COptionCom*>(dialog)->PortList();
+    usbTip = list->GetToolTipText();
+    Choose(dialog, 1016, 0);
+    ptyTip = list->GetToolTipText();
+    Click(dialog, 2);
+  });
+  unsetenv("QT40_SYSFS_ROOT");
+  EXPECT_TRUE(usbTip.StartsWith("COM3  /dev/ttyUSB0")) << usbTip;
+  for (const char* line : {"\nUSB adapter 0403:6001 FTDI FT232R USB UART", "Serial number A9XK2ZQ1", "Driver ftdi_sio",
+                           "Latency timer 16 ms", "up to 16 ms", "/bus/usb-serial/devices/ttyUSB0/latency_timer"})
+    EXPECT_NE(usbTip.Find(line), wxNOT_FOUND) << line << " in " << usbTip;
+  EXPECT_EQ(ptyTip, "COM1  " + m_strPty) << "a pseudo-terminal is no USB adapter";
 }
 
 }  // namespace
