@@ -65,14 +65,14 @@ COptionCom::COptionCom(wxWindow* parent, CCommunication& communication, int16_t&
   Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnPortChosen(); }, IDC_PORT);
   // Both labels lie on the same spot; the field always takes the device address.
   if (wxWindow* ipLabel = FindWindow(IDC_IPADDRESS_LABEL)) ipLabel->Hide();
-  // The RS-485 row lines up with the port list's label, below the last row.
-  const wxWindow* portLabel = FindWindow(IDC_PORT_LABEL);
+  // The RS-485 rows start at the left edge of the fixed parameters' frame,
+  // below it and the last row, so that the dialog keeps its width.
   const wxWindow* lastRow = FindWindow(IDC_TRANSMIT_ADDRESS);
   const wxWindow* fixed = FindWindow(IDC_FIXED_PARAMS);
   int top = 0;
   for (const wxWindow* window : {lastRow, fixed})
     if (window) top = std::max(top, window->GetRect().GetBottom());
-  m_xRs485.Create(this, portLabel ? portLabel->GetPosition().x : 0, top + ConvertDialogToPixels(wxSize(0, 6)).y,
+  m_xRs485.Create(this, fixed ? fixed->GetPosition().x : 0, top + ConvertDialogToPixels(wxSize(0, 6)).y,
                   FindWindow(IDC_TRANSMIT_ADDRESS));
 }
 

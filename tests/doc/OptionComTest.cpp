@@ -382,6 +382,8 @@ TEST_F(OptionComPorts, Rs485SettingIsKeptForTheChosenPort) {
     EXPECT_TRUE(rs485.DelayBefore()->IsEnabled());
     rs485.DelayBefore()->SetValue(3);
     rs485.DelayAfter()->SetValue(4);
+    dialog->Refresh();
+    dialog->Update();
     SaveScreenshot(dialog, "communication_parameters_rs485");
     Click(dialog, 1);
   });
