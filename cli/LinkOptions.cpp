@@ -69,13 +69,12 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
 }
 
 void AddRs485Options(CLI::App& command, std::string& mode, std::string& delays) {
-  // A flag with an optional =MODE: a bare --rs485 never takes the project file after it.
-  CLI::Option* rs485 = command
-                           .add_flag("--rs485{rts-on-send}", mode,
-                                     "[=rts-on-send|rts-after-send] drive the serial line as RS-485: the driver "
-                                     "raises RTS while sending (the default) or after; default: the port's "
-                                     "setting in [Ports]")
-                           ->check(CLI::IsMember({"rts-on-send", "rts-after-send"}));
+  // A flag with an optional =MODE, so that a bare --rs485 never takes the
+  // project file after it; bare, the parser gives it the value "true".
+  CLI::Option* rs485 = command.add_flag("--rs485", mode,
+                                        "[=rts-on-send|rts-after-send] drive the serial line as RS-485: the "
+                                        "driver raises RTS while sending (the default) or after; default: the "
+                                        "port's setting in [Ports]");
   command
       .add_option("--rs485-delays", delays,
                   "with --rs485: RTS set BEFORE ms before sending and kept AFTER ms after, each 0 to 100 "
@@ -91,7 +90,11 @@ namespace {
 int ApplyRs485Options(const CLinkOptions& options, const std::string& port, std::string& error) {
   if (options.strRs485.empty()) return 0;
   CRs485Settings rs485;
-  rs485.enabled = ParseRs485Mode(options.strRs485, rs485.rtsOnSend);
+  rs485.enabled = true;
+  if (options.strRs485 != "true" && !ParseRs485Mode(options.strRs485, rs485.rtsOnSend)) {
+    error = "qt40: --rs485=" + options.strRs485 + ": give rts-on-send or rts-after-send.";
+    return kExitUsage;
+  }
   if (!options.strRs485Delays.empty() &&
       !ParseRs485Delays(options.strRs485Delays, rs485.delayBeforeMs, rs485.delayAfterMs, error)) {
     error = "qt40: " + error + ".";

@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
       ->excludes(deviceOption);
   std::string rs485Mode;
   std::string rs485Delays;
-  auto* rs485Option = app.add_flag("--rs485{rts-on-send}", rs485Mode,
+  // Bare, the flag has the value "true": rts-on-send.
+  auto* rs485Option = app.add_flag("--rs485", rs485Mode,
                                    "[=rts-on-send|rts-after-send] with --device: drive it as RS-485, RTS "
                                    "raised while sending (the default) or after")
-                          ->check(CLI::IsMember({"rts-on-send", "rts-after-send"}))
                           ->needs(deviceOption);
   app.add_option("--rs485-delays", rs485Delays,
                  "with --rs485: RTS set BEFORE ms before sending and kept AFTER ms after, each 0 to 100 "
@@ -100,7 +100,11 @@ int main(int argc, char** argv) {
   }
 
   qt40::CRs485Settings rs485;
-  rs485.enabled = qt40::ParseRs485Mode(rs485Mode, rs485.rtsOnSend);
+  rs485.enabled = !rs485Mode.empty();
+  if (rs485.enabled && rs485Mode != "true" && !qt40::ParseRs485Mode(rs485Mode, rs485.rtsOnSend)) {
+    std::fprintf(stderr, "mu50sim: --rs485=%s: give rts-on-send or rts-after-send\n", rs485Mode.c_str());
+    return 2;
+  }
   if (std::string error; !rs485Delays.empty() &&
                          !qt40::ParseRs485Delays(rs485Delays, rs485.delayBeforeMs, rs485.delayAfterMs, error)) {
     std::fprintf(stderr, "mu50sim: %s\n", error.c_str());
