@@ -127,9 +127,10 @@ inline CRtuFrameReader::EState ReadRtuFrame(int fd, CRtuFrameReader& reader, int
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   uint8_t chunk[264];
   while (reader.State() == CRtuFrameReader::EState::Collecting) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    // Rounded up: the wait never ends before the deadline.
+    const auto now = Clock::now();
+    if (now >= deadline) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;

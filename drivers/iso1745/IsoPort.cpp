@@ -58,8 +58,11 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
   auto deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);
   uint8_t chunk[256];
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return ISO_ERR_TIMEOUT;
+    // Rounded up: a read never ends before the deadline, so an answer in
+    // the time-out's last millisecond is still heard.
+    const auto now = Clock::now();
+    if (now >= deadline) return ISO_ERR_TIMEOUT;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     int got = m_pLine->Read(chunk, sizeof chunk, static_cast<int>(left.count()));
     if (got < 0) return ISO_ERR_IO;
     size_t offset = 0;

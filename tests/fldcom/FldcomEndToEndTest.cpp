@@ -241,6 +241,29 @@ TEST(FldcomLine, AnAnswerAfterTheTimeOutIsNeverTakenForTheNext) {
   FcClosePort(handle);
 }
 
+TEST(FldcomLine, ASilentDeviceIsWaitedForTheWholeTimeOut) {
+  // Registers through libmodbus and block texts through the driver's own
+  // reader alike: a wait cut short would miss an answer in its last moment.
+  mu50::CPseudoTerminal line;
+  std::string error;
+  ASSERT_TRUE(line.Create(error)) << error;
+  const uint32_t handle = FcOpenNamedPort(line.Path().c_str(), 19200, 2, 8, 1, 1, 20);
+  ASSERT_NE(handle, 0u);
+  const uint8_t request[4] = {'2', '1', ',', '0'};
+  uint8_t answer[256] = {};
+  uint8_t words = 0;
+  uint8_t bytes[2] = {};
+  for (int i = 0; i < 10; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FcRead(handle, 1, 32, 1, bytes), FC_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20)) << "read " << i;
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FcBlockReadWrite(handle, 1, 0, 0, 0, 2, request, answer, &words), FC_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20)) << "block text " << i;
+  }
+  FcClosePort(handle);
+}
+
 TEST(FldcomOpen, UnreachablePortsGiveNoHandle) {
   EXPECT_EQ(FcOpenNamedPort("/nonexistent/ttyQT40", 19200, 2, 8, 1, 1, 100), 0u);
   EXPECT_EQ(FcOpenPort(1000, 19200, 2, 8, 1, 1, 100), 0u);

@@ -2,6 +2,7 @@
 // path, the simulated device serves the other side.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "drivers/link/IsoFrame.h"
 #include "drivers/link/SerialPort.h"
 #include "sim/InProcessDevice.h"
+#include "sim/PseudoTerminal.h"
 #include "sim/ServedLine.h"
 #include "sim/SimDevice.h"
 
@@ -138,6 +140,25 @@ TEST(Isolnk, BadHandlesAndPorts) {
   EXPECT_EQ(IsoClose(65535), ISO_ERR_HANDLE);
   EXPECT_EQ(IsoOpen(12, 9600, 7, 1, 100, &handle), ISO_ERR_PORT) << "port 12 reaches nothing";
   EXPECT_EQ(IsoOpenNamed("/nonexistent/ttyX", 9600, 7, 1, 100, &handle), ISO_ERR_PORT);
+}
+
+TEST(Isolnk, ASilentDeviceIsWaitedForTheWholeTimeOut) {
+  // An answer in the time-out's last millisecond counts: a wait cut short
+  // by rounding would miss it.
+  mu50::CPseudoTerminal line;
+  std::string error;
+  ASSERT_TRUE(line.Create(error)) << error;
+  int16_t handle = -1;
+  ASSERT_EQ(IsoOpenNamed(line.Path().c_str(), 9600, 7, 1, 20, &handle), 0);
+  char buffer[32];
+  int16_t length = 0;
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(IsoTransfer(static_cast<uint32_t>(handle), sizeof buffer, buffer, "MU0021,0,1", &length),
+              ISO_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20)) << "transfer " << i;
+  }
+  IsoClose(static_cast<uint32_t>(handle));
 }
 
 TEST(Isolnk, BuiltInDeviceOnPortNine) {
