@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <grp.h>
 #include <libserialport.h>
 #include <mutex>
 #include <set>
@@ -19,6 +18,7 @@
 #include <utility>
 
 #include "drivers/link/NeverDestroyed.h"
+#include "drivers/link/PortPermission.h"
 
 namespace qt40 {
 namespace {
@@ -138,14 +138,7 @@ std::string LastPortErrorText() {
 void NotePortOpenError(const std::string& path, int error) {
   std::string text;
   if (error == EACCES || error == EPERM) {
-    std::string groupName = "dialout";
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && info.st_gid != 0) {
-      if (const struct group* entry = getgrgid(info.st_gid); entry && entry->gr_name)
-        groupName = entry->gr_name;
-    }
-    text = "No permission to use " + path + ". Members of the group \"" + groupName +
-           "\" may use it: add your user to that group and log in again.";
+    text = PermissionHint(path);
   } else if (error == EBUSY) {
     text = path + " is in use by another program";
     if (long holder = LockHolder(path)) text += " (process " + std::to_string(holder) + ")";

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "drivers/link/LineProviders.h"
@@ -93,16 +95,33 @@ TEST(PortMap, SettingsPathsDefaultsAndNames) {
   fs::remove_all(home);
 }
 
-TEST(PortMap, PermissionErrorNamesTheGroupOfTheDevice) {
+TEST(PortMap, PermissionErrorNamesWhoMayUseTheDevice) {
   const group* dialout = getgrnam("dialout");
-  if (!dialout) GTEST_SKIP() << "no group dialout here";
+  const passwd* nobody = getpwnam("nobody");
+  if (!dialout || !nobody) GTEST_SKIP() << "no group dialout or user nobody here";
   fs::path device = fs::temp_directory_path() / ("qt40-tty-" + std::to_string(getpid()));
   std::ofstream{device};
-  if (chown(device.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) != 0) GTEST_SKIP() << "cannot chown";
-  qt40::NotePortOpenError(device.string(), EACCES);
-  std::string text = qt40::LastPortErrorText();
-  EXPECT_NE(text.find(device.string()), std::string::npos) << text;
-  EXPECT_NE(text.find("\"dialout\""), std::string::npos) << text;
+  const struct {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* hint;
+  } cases[] = {
+      {0, dialout->gr_gid, 0660, "Members of the group \"dialout\" may use it"},
+      {0, 0, 0660, "Members of the group \"root\" may use it"},
+      // A group without read and write is no way in.
+      {0, 0, 0600, "Only root may use it."},
+      {0, dialout->gr_gid, 0640, "Only root may use it."},
+      {nobody->pw_uid, dialout->gr_gid, 0600, "Only the user \"nobody\" may use it."},
+  };
+  for (const auto& c : cases) {
+    if (chown(device.c_str(), c.owner, c.group) != 0) GTEST_SKIP() << "cannot chown";
+    ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+    qt40::NotePortOpenError(device.string(), EACCES);
+    const std::string text = qt40::LastPortErrorText();
+    EXPECT_EQ(text.rfind("No permission to use " + device.string() + ". ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.hint), std::string::npos) << text;
+  }
   qt40::NotePortOpenError(device.string(), ENOENT);
   EXPECT_EQ(qt40::LastPortErrorText(), "") << "only a permission error has a hint";
   fs::remove(device);
