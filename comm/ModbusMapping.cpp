@@ -150,6 +150,7 @@ int MapModbusError(uint16_t driverStatus, EModbusDirection direction) {
     case FC_ERR_BUSY: return COMM_ERR_BUSY;
     case FC_ERR_TIMEOUT: return COMM_ERR_NO_CONNECTION;
     case FC_ERR_IO: return COMM_ERR_NO_CONNECTION;  // the line is gone (a dropped connection)
+    case FC_ERR_PORT: return COMM_ERR_PORT;
     case FC_ERR_NAK: return direction == EModbusDirection::Write ? COMM_ERR_NAK : COMM_ERR_READ_REFUSED;
     case FC_ERR_CRC: return COMM_ERR_CRC;
     default: break;

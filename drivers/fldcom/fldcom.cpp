@@ -59,6 +59,8 @@ struct CFcPort {
   // or a fresh line can leave bytes behind; dropping them costs a call on
   // the line, so a clean line goes without it.
   bool m_bClean = false;
+  // Whether the device has answered on this line (an exception counts).
+  bool m_bEverAnswered = false;
 };
 
 // One exchange on a port whose lock is held: drops what an earlier failure
@@ -71,12 +73,35 @@ public:
   ~CExchange() { m_rPort.m_bClean = m_bAnswered; }
   CExchange(const CExchange&) = delete;
   CExchange& operator=(const CExchange&) = delete;
-  void Answered() { m_bAnswered = true; }
+  void Answered() { m_bAnswered = m_rPort.m_bEverAnswered = true; }
 
 private:
   CFcPort& m_rPort;
   bool m_bAnswered = false;
 };
+
+// Whether the line was turned down before it carried anything (a line
+// server whose line another user holds); notes the reason for the message.
+bool TurnedDown(CFcPort& port) {
+  if (port.m_bEverAnswered) return false;
+  std::string reason = port.m_pLine->Refusal();
+  if (reason.empty()) return false;
+  qt40::NotePortOpenText(std::move(reason));
+  return true;
+}
+
+// The status of a failed exchange: an exception is the device's answer; any
+// other failure on a line that never answered may be a refusal of the line.
+uint16_t Failed(CFcPort& port, uint16_t status) {
+  switch (status) {
+    case FC_ERR_IO: case FC_ERR_TIMEOUT: case FC_ERR_CRC: case qt40::FC_ERR_BAD_DATA:
+    case qt40::FC_ERR_TOO_MANY: case qt40::FC_ERR_BAD_SLAVE:
+      return TurnedDown(port) ? static_cast<uint16_t>(FC_ERR_PORT) : status;
+    default:
+      port.m_bEverAnswered = true;
+      return status;
+  }
+}
 
 struct CPortTable {
   std::mutex mutex;
@@ -209,6 +234,7 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
   CExchange exchange(*port);
+  if (TurnedDown(*port)) return FC_ERR_PORT;
 
   const bool traced = qt40::FrameTraceOn();
   if (traced) Trace(FrameDirection::Sent, RegisterHeader(slave, MODBUS_FC_READ_HOLDING_REGISTERS, firstRegister, count));
@@ -218,7 +244,7 @@ uint16_t FcRead(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32_
   if (got != static_cast<int>(count)) {
     const int error = got < 0 ? errno : EMBMDATA;
     TraceException(slave, MODBUS_FC_READ_HOLDING_REGISTERS, error);
-    return qt40::StatusOfModbusErrno(error);
+    return Failed(*port, qt40::StatusOfModbusErrno(error));
   }
   for (uint32_t i = 0; i < count; ++i) {
     bytes[2 * i] = static_cast<uint8_t>(registers[i] >> 8);
@@ -243,6 +269,7 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   modbus_t* context = port->m_xContext.get();
   modbus_set_slave(context, static_cast<int>(slave));
   CExchange exchange(*port);
+  if (TurnedDown(*port)) return FC_ERR_PORT;
 
   uint16_t registers[MODBUS_MAX_WRITE_REGISTERS];
   for (uint32_t i = 0; i < count; ++i)
@@ -259,7 +286,7 @@ uint16_t FcWrite(uint32_t handle, uint32_t slave, uint32_t firstRegister, uint32
   if (done != static_cast<int>(count)) {
     const int error = done < 0 ? errno : EMBBADDATA;
     TraceException(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, error);
-    return qt40::StatusOfModbusErrno(error);
+    return Failed(*port, qt40::StatusOfModbusErrno(error));
   }
   if (traced)
     Trace(FrameDirection::Received, RegisterHeader(slave, MODBUS_FC_WRITE_MULTIPLE_REGISTERS, firstRegister, count));
@@ -279,26 +306,27 @@ uint16_t FcBlockReadWrite(uint32_t handle, uint32_t slave, uint32_t, uint32_t, u
   std::lock_guard lock(port->m_xMutex);
   modbus_t* context = port->m_xContext.get();
   CExchange exchange(*port);
+  if (TurnedDown(*port)) return FC_ERR_PORT;
 
   const size_t count = 2 * requestWords;
   std::vector<uint8_t> raw = {static_cast<uint8_t>(slave), qt40::kRtuBlockText, static_cast<uint8_t>(count)};
   raw.insert(raw.end(), request, request + count);
   if (qt40::FrameTraceOn()) Trace(FrameDirection::Sent, raw);
-  if (!SendBlockFrame(context, raw)) return FC_ERR_IO;
+  if (!SendBlockFrame(context, raw)) return Failed(*port, FC_ERR_IO);
 
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Answer);
   const auto state = qt40::ReadRtuFrame(modbus_get_socket(context), reader, port->m_nTimeoutMs);
   const std::vector<uint8_t>& frame = reader.Frame();
   if (!frame.empty()) qt40::TraceFrame(FrameDirection::Received, frame.data(), frame.size());
   switch (state) {
-    case qt40::CRtuFrameReader::EState::Collecting: return FC_ERR_TIMEOUT;
-    case qt40::CRtuFrameReader::EState::BadCrc: return FC_ERR_CRC;
-    case qt40::CRtuFrameReader::EState::BadFrame: return qt40::FC_ERR_BAD_DATA;
+    case qt40::CRtuFrameReader::EState::Collecting: return Failed(*port, FC_ERR_TIMEOUT);
+    case qt40::CRtuFrameReader::EState::BadCrc: return Failed(*port, FC_ERR_CRC);
+    case qt40::CRtuFrameReader::EState::BadFrame: return Failed(*port, qt40::FC_ERR_BAD_DATA);
     case qt40::CRtuFrameReader::EState::Complete: break;
   }
-  if (frame[0] != slave) return qt40::FC_ERR_BAD_SLAVE;
-  if (frame[1] == (qt40::kRtuBlockText | 0x80)) return qt40::StatusOfException(frame[2]);
-  if (frame[1] != qt40::kRtuBlockText) return qt40::FC_ERR_BAD_DATA;
+  if (frame[0] != slave) return Failed(*port, qt40::FC_ERR_BAD_SLAVE);
+  if (frame[1] == (qt40::kRtuBlockText | 0x80)) return Failed(*port, qt40::StatusOfException(frame[2]));
+  if (frame[1] != qt40::kRtuBlockText) return Failed(*port, qt40::FC_ERR_BAD_DATA);
   const size_t got = frame[2];
   std::memcpy(answer, frame.data() + 3, got);
   if (got % 2 != 0 && got < kBlockAnswerArea) answer[got] = 0;  // whole words

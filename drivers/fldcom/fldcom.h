@@ -10,6 +10,7 @@ extern "C" {
 /* Driver statuses besides 0. */
 enum {
   FC_ERR_IO = 0x2001,          /* the line failed or is gone (a dropped connection) */
+  FC_ERR_PORT = 0x2005,        /* the far end turned the line down (a busy line server) */
   FC_ERR_BUSY = 0x2002,        /* exception 6: device busy */
   FC_ERR_TIMEOUT = 0x2008,     /* no answer */
   FC_ERR_NAK = 0x2013,         /* exception 7: negative acknowledge */

@@ -8,6 +8,7 @@
 #include "drivers/iso1745/isolnk.h"
 #include "drivers/link/FrameTrace.h"
 #include "drivers/link/IsoFrame.h"
+#include "drivers/link/SerialPort.h"
 
 namespace qt40 {
 namespace {
@@ -43,13 +44,23 @@ bool CIsoPort::Send(const std::string& bytes) {
   return m_pLine->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+int16_t CIsoPort::LineFailed() {
+  if (m_bAnswered) return ISO_ERR_IO;
+  // Turned down before it carried anything (a busy line server): the port
+  // is not available, for the reason the line gives.
+  std::string reason = m_pLine->Refusal();
+  if (reason.empty()) return ISO_ERR_IO;
+  NotePortOpenText(std::move(reason));
+  return ISO_ERR_PORT;
+}
+
 int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
                            int16_t* answerLength) {
   using Clock = std::chrono::steady_clock;
   StoreAnswer({}, answer, bufferSize, answerLength);
   // Whatever arrived late for an earlier request does not answer this one.
   m_pLine->DiscardInput();
-  if (!Send(BuildIsoFrame(request ? request : ""))) return ISO_ERR_IO;
+  if (!Send(BuildIsoFrame(request ? request : ""))) return LineFailed();
 
   // The raw bytes are kept only for a trace listener.
   const bool traced = FrameTraceOn();
@@ -64,7 +75,7 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
     if (now >= deadline) return ISO_ERR_TIMEOUT;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     int got = m_pLine->Read(chunk, sizeof chunk, static_cast<int>(left.count()));
-    if (got < 0) return ISO_ERR_IO;
+    if (got < 0) return LineFailed();
     size_t offset = 0;
     while (offset < static_cast<size_t>(got)) {
       size_t used = 0;
@@ -75,6 +86,7 @@ int16_t CIsoPort::Transfer(const char* request, char* answer, size_t bufferSize,
         const std::string& raw = reader.Raw();
         TraceFrame(FrameDirection::Received, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
       }
+      m_bAnswered = true;
       switch (result) {
         case CIsoFrameReader::Result::Ack:
           return StoreAnswer(std::string(1, static_cast<char>(kAck)), answer, bufferSize, answerLength)

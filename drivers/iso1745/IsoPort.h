@@ -28,11 +28,15 @@ public:
 
 private:
   bool Send(const std::string& bytes);
+  // The status of a line that failed: ISO_ERR_PORT, with the reason noted,
+  // when the far end turned it down before any answer; else ISO_ERR_IO.
+  int16_t LineFailed();
 
   std::unique_ptr<CLine> m_pLine;
   uint32_t m_nBaud;
   bool m_bRepeat;
   int m_nTimeoutMs;
+  bool m_bAnswered = false;  // the line has carried an answer
 };
 
 }  // namespace qt40

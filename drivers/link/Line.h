@@ -28,6 +28,11 @@ public:
   virtual void DiscardInput() = 0;
   // The speed the line runs at now, 0 when unknown.
   virtual int CurrentBaudrate() const = 0;
+  // Why the far end turned the line down before it carried anything (the
+  // words of a line server whose line another user holds), for the message
+  // of a port that is not available; empty when it did not. Drivers ask
+  // after an exchange failed on a line that has not answered yet.
+  virtual std::string Refusal() { return {}; }
 };
 
 }  // namespace qt40

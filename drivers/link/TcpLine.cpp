@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <linux/tcp.h>  // struct tcp_info with tcpi_bytes_received
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +19,32 @@ namespace qt40 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// As much of a server's greeting as is kept.
+constexpr size_t kGreetingLimit = 256;
+
+// Whether bytes are printable text on one or a few lines, as a server's
+// message before it closes is.
+bool IsText(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\r' || byte == '\n' || byte == '\t';
+  });
+}
+
+// Such text as one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool space = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+    if (!space)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
 
 int MsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -138,6 +164,7 @@ int CTcpLine::Open(const std::string& name, int baud, int connectTimeoutMs) {
   IgnoreBrokenPipes();
   m_nFd = fd;
   m_strName = name;
+  m_strWhere = where;
   m_nBaud = baud;
   NotePortOpenText({});
   return 0;
@@ -146,6 +173,49 @@ int CTcpLine::Open(const std::string& name, int baud, int connectTimeoutMs) {
 void CTcpLine::Close() {
   if (m_nFd >= 0) ::close(m_nFd);
   m_nFd = -1;
+  m_strHeard.clear();
+  m_nHeard = 0;
+  m_bClosedByServer = m_bFinished = false;
+}
+
+void CTcpLine::Heard(const uint8_t* bytes, size_t count) {
+  const size_t room = kGreetingLimit - std::min(kGreetingLimit, m_strHeard.size());
+  m_strHeard.append(reinterpret_cast<const char*>(bytes), std::min(room, count));
+  m_nHeard += count;
+}
+
+std::string CTcpLine::Refusal() {
+  if (m_nFd < 0) return {};
+  // The server's last words may still wait behind what a driver read.
+  uint8_t chunk[256];
+  for (;;) {
+    const ssize_t got = ::recv(m_nFd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+      Heard(chunk, static_cast<size_t>(got));
+      continue;
+    }
+    if (got == 0) m_bFinished = true;
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      m_bClosedByServer = true;
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  if (!m_bClosedByServer) return {};
+  // Anything but a short text came from a device, not from the server.
+  if (m_nHeard != m_strHeard.size() || !IsText(m_strHeard)) return {};
+  // libmodbus reads the descriptor itself: the words are the server's own
+  // only when every byte of the connection passed through here (the count
+  // of the connection may take the server's close as one byte more; a
+  // reader that took some of the words took more than one).
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  const bool whole = ::getsockopt(m_nFd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+                     (info.tcpi_bytes_received == m_nHeard ||
+                      (m_bFinished && info.tcpi_bytes_received == m_nHeard + 1));
+  const std::string words = whole ? OneLine(m_strHeard) : std::string();
+  if (words.empty())
+    return "The line server " + m_strWhere + " closed the connection before the device answered.";
+  return "The line server " + m_strWhere + " closed the connection: " + words;
 }
 
 bool CTcpLine::Write(const uint8_t* bytes, size_t count) {
@@ -177,8 +247,13 @@ int CTcpLine::Read(uint8_t* bytes, size_t capacity, int timeoutMs) {
   if (ready < 0) return errno == EINTR ? 0 : -1;
   if (ready == 0) return 0;
   const ssize_t got = ::recv(m_nFd, bytes, capacity, 0);
-  if (got > 0) return static_cast<int>(got);
+  if (got > 0) {
+    Heard(bytes, static_cast<size_t>(got));
+    return static_cast<int>(got);
+  }
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+  if (got == 0) m_bFinished = true;
+  m_bClosedByServer = true;
   return -1;  // closed by the server, or failed
 }
 
@@ -186,8 +261,9 @@ void CTcpLine::DiscardInput() {
   if (m_nFd < 0) return;
   uint8_t sink[512];
   // What has arrived so far; a closed connection shows at the next read.
-  while (::recv(m_nFd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-  }
+  ssize_t got = 0;
+  while ((got = ::recv(m_nFd, sink, sizeof sink, MSG_DONTWAIT)) > 0) Heard(sink, static_cast<size_t>(got));
+  if (got == 0) m_bFinished = m_bClosedByServer = true;
 }
 
 CLineProvider TcpLineProvider() { return CLineProvider{{}, {kTcpLinePrefix}, OpenTcpLine}; }

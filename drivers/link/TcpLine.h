@@ -40,11 +40,22 @@ public:
   // The speed the server was asked for is the server's business: the speed
   // the line was opened with.
   int CurrentBaudrate() const override { return m_nBaud; }
+  // A server that closed the connection after nothing but a line of text
+  // (ser2net's "Port already in use") or without a word.
+  std::string Refusal() override;
 
 private:
+  // Keeps the first bytes that came in, for Refusal.
+  void Heard(const uint8_t* bytes, size_t count);
+
   int m_nFd = -1;
   std::string m_strName;
+  std::string m_strWhere;  // HOST:PORT, for messages
   int m_nBaud = 0;
+  std::string m_strHeard;  // the first bytes read or dropped here
+  uint64_t m_nHeard = 0;   // all bytes read or dropped here
+  bool m_bClosedByServer = false;  // the connection ended (closed or reset)
+  bool m_bFinished = false;        // the server closed it in order
 };
 
 // Whether name begins with "tcp://" (any case): a line server's address,

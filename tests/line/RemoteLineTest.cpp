@@ -302,5 +302,118 @@ TEST_P(RemoteLine, UploadDownloadAndCompareThroughSer2net) {
   RoundTrip(sourceServer.Address(), targetServer.Address());
 }
 
+namespace {
+
+// Whether the message gives the server's reason. libmodbus reads the line
+// itself: when the server's words come only after the first request, it
+// takes some of them, and the message says only what happened.
+bool HasReason(const std::string& protocol, const std::string& message, const std::string& reason) {
+  if (message.find(reason) != std::string::npos) return true;
+  return protocol == "modbus" &&
+         message.find("closed the connection before the device answered.") != std::string::npos;
+}
+
+// Everything a server sends on a new connection until it closes it (at most
+// two seconds).
+std::string WordsUntilClosed(int port) {
+  const int fd = ConnectLoopback(port);
+  std::string words;
+  char chunk[256];
+  pollfd entry{fd, POLLIN, 0};
+  while (fd >= 0 && ::poll(&entry, 1, 2000) > 0) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    words.append(chunk, static_cast<size_t>(got));
+  }
+  if (fd >= 0) ::close(fd);
+  return words;
+}
+
+}  // namespace
+
+TEST_P(RemoteLine, BusyLineServerIsAPortNotAvailableWithItsWords) {
+  if (access(kSer2net, X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  CSimProcess sim({"--protocol", GetParam().protocol});
+  ASSERT_FALSE(sim.Path().empty());
+  CSer2net server(m_folder, sim.Path(), GetParam().ser2netSettings);
+  ASSERT_TRUE(server.Ready());
+  const int port = std::stoi(server.Address().substr(server.Address().rfind(':') + 1));
+  // Another user holds the line; once ser2net has taken that connection, it
+  // turns every further one down.
+  const int holder = ConnectLoopback(port);
+  ASSERT_GE(holder, 0);
+  std::string words;
+  for (int i = 0; i < 50 && words.find("in use") == std::string::npos; ++i) words = WordsUntilClosed(port);
+  ASSERT_NE(words.find("Port already in use"), std::string::npos) << words;
+
+  CRunResult r = Qt40("info", server.Address(), "");
+  EXPECT_EQ(r.exitStatus, kExitPort) << r.err;
+  EXPECT_NE(r.err.find("The selected COM-Port is not available"), std::string::npos) << r.err;
+  EXPECT_TRUE(HasReason(GetParam().protocol, r.err, "closed the connection: Port already in use")) << r.err;
+  ::close(holder);
+}
+
+namespace {
+
+// A server that greets every connection with words (or none) and closes it.
+class CClosingServer {
+public:
+  explicit CClosingServer(std::string words) : m_strWords(std::move(words)) {
+    m_nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(m_nListen, 4);
+    ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length);
+    m_nPort = ntohs(address.sin_port);
+    m_thread = std::thread([this] {
+      while (!m_bStop) {
+        pollfd waiting{m_nListen, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0) continue;
+        const int client = ::accept(m_nListen, nullptr, nullptr);
+        if (client < 0) continue;
+        if (!m_strWords.empty()) (void)!::write(client, m_strWords.data(), m_strWords.size());
+        ::close(client);
+      }
+    });
+  }
+  ~CClosingServer() {
+    m_bStop = true;
+    m_thread.join();
+    ::close(m_nListen);
+  }
+  std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(m_nPort); }
+
+private:
+  std::string m_strWords;
+  int m_nListen = -1;
+  int m_nPort = 0;
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
+};
+
+}  // namespace
+
+TEST_P(RemoteLine, ServerThatClosesBeforeAnyAnswerIsAPortNotAvailable) {
+  const struct {
+    const char* words;
+    const char* reason;
+  } cases[] = {
+      {"Port already in use\r\n", "closed the connection: Port already in use"},
+      {"Line busy,\r\ntry later\r\n", "closed the connection: Line busy, try later"},
+      {"", "closed the connection before the device answered."},
+  };
+  for (const auto& c : cases) {
+    CClosingServer server(c.words);
+    CRunResult r = Qt40("info", server.Address(), "");
+    EXPECT_EQ(r.exitStatus, kExitPort) << c.words << r.err;
+    EXPECT_NE(r.err.find("The selected COM-Port is not available\nThe line server 127.0.0.1:"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(HasReason(GetParam().protocol, r.err, c.reason)) << r.err;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, RemoteLine, ::testing::ValuesIn(kProtocols),
                          [](const auto& info) { return std::string(info.param.protocol); });
