@@ -145,17 +145,17 @@ private:
 }  // namespace
 
 void ServeIso1745(CSimDevice& device, int fd, const CServeOptions& options,
-                  const std::atomic<bool>& stop) {
+                  const CStopSignal& stop) {
   ServeIso1745(SingleDevice(device, options), fd, options, stop);
 }
 
 void ServeIso1745(const CDeviceLookup& devices, int fd, const CServeOptions& options,
-                  const std::atomic<bool>& stop) {
+                  const CStopSignal& stop) {
   CIsoSession session(devices, fd, options);
   CIsoFrameReader reader(4096);
   uint8_t chunk[512];
-  while (!stop.load()) {
-    int got = ReadFromLine(fd, chunk, sizeof chunk, 50);
+  while (!stop.Raised()) {
+    int got = ReadFromLine(fd, chunk, sizeof chunk, -1, stop.Fd());
     if (got < 0) return;
     session.Heard(static_cast<size_t>(got));
     size_t offset = 0;

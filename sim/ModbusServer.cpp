@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -39,8 +40,6 @@ enum : uint8_t {
 // the time a master waits for an answer: a master that sends its next
 // request as soon as its time-out ran out must be heard.
 constexpr auto kFrameGap = std::chrono::milliseconds(20);
-// How long one read waits before the line's silence is looked at.
-constexpr int kQuietCheckMs = 5;
 
 // What the device does with one request: answer with a PDU, answer with an
 // exception, or stay silent.
@@ -308,12 +307,12 @@ private:
 }  // namespace
 
 void ServeModbus(CSimDevice& device, int fd, const CServeOptions& options,
-                 const std::atomic<bool>& stop) {
+                 const CStopSignal& stop) {
   ServeModbus(SingleDevice(device, options), fd, options, stop);
 }
 
 void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& options,
-                 const std::atomic<bool>& stop) {
+                 const CStopSignal& stop) {
   CModbusSlave slave(devices, options);
   CLineClock clock(options, 11, 3.5);  // 8E1, frames end after 3.5 quiet characters
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Request);
@@ -321,12 +320,19 @@ void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& opti
   auto lastByte = Clock::now();
   uint8_t chunk[300];
 
-  while (!stop.load()) {
+  while (!stop.Raised()) {
     const size_t want = discarding ? sizeof chunk : std::min(reader.Needed(), sizeof chunk);
-    const int got = ReadFromLine(fd, chunk, want, kQuietCheckMs);
+    // Idle, the line is waited on until a byte or the stop comes; a frame
+    // begun is waited on until the silence that drops it.
+    const bool partial = discarding || !reader.Empty();
+    const int waitMs =
+        partial ? static_cast<int>(std::max<int64_t>(
+                      0, std::chrono::ceil<std::chrono::milliseconds>(lastByte + kFrameGap - Clock::now()).count()))
+                : -1;
+    const int got = ReadFromLine(fd, chunk, want, waitMs, stop.Fd());
     if (got < 0) return;
     if (got == 0) {
-      if ((discarding || !reader.Empty()) && Clock::now() - lastByte > kFrameGap) {
+      if (partial && Clock::now() - lastByte >= kFrameGap) {
         reader.Reset();
         discarding = false;
       }

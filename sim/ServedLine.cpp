@@ -18,7 +18,7 @@ CServedLine::CServedLine(CSimDevice& device, const CServeOptions& options, bool 
 }
 
 CServedLine::~CServedLine() {
-  m_stop = true;
+  m_stop.Raise();
   if (m_thread.joinable()) m_thread.join();
 }
 

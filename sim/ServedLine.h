@@ -3,12 +3,12 @@
 // for as long as the object lives: the in-process device uses it, and so may
 // tests that want a device with its own options (faults, address).
 
-#include <atomic>
 #include <string>
 #include <thread>
 
 #include "sim/PseudoTerminal.h"
 #include "sim/ServeOptions.h"
+#include "sim/StopSignal.h"
 
 namespace mu50 {
 
@@ -30,7 +30,7 @@ public:
 private:
   CServeOptions m_options;
   CPseudoTerminal m_pty;
-  std::atomic<bool> m_stop{false};
+  CStopSignal m_stop;  // wakes the serving thread, which sleeps until a byte comes
   std::thread m_thread;
 };
 

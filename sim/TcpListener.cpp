@@ -63,10 +63,12 @@ bool CTcpListener::Listen(const std::string& where, std::string& error) {
   return true;
 }
 
-int CTcpListener::Accept(const std::atomic<bool>& stop) {
-  while (!stop.load()) {
-    pollfd entry{m_nFd, POLLIN, 0};
-    if (::poll(&entry, 1, 100) <= 0) continue;
+int CTcpListener::Accept(const CStopSignal& stop) {
+  while (!stop.Raised()) {
+    pollfd entries[2] = {{m_nFd, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+    // Without a stop descriptor the flag is looked at now and then.
+    if (::poll(entries, stop.Fd() >= 0 ? 2 : 1, stop.Fd() >= 0 ? -1 : 100) <= 0) continue;
+    if (!(entries[0].revents & POLLIN)) continue;
     const int fd = ::accept4(m_nFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     // Answers leave at once, as they would on the line.

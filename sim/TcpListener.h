@@ -2,8 +2,9 @@
 // The listening side of a simulated device served over raw TCP, as a serial
 // device server would offer its line: one connection at a time.
 
-#include <atomic>
 #include <string>
+
+#include "sim/StopSignal.h"
 
 namespace mu50 {
 
@@ -20,8 +21,8 @@ public:
   // The address a line opens: "tcp://HOST:PORT".
   const std::string& Address() const { return m_strAddress; }
   // Waits for the next connection; its descriptor (the caller closes it), -1
-  // once stop is set.
-  int Accept(const std::atomic<bool>& stop);
+  // once stop is raised.
+  int Accept(const CStopSignal& stop);
 
 private:
   int m_nFd = -1;

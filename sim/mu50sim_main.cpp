@@ -2,7 +2,6 @@
 // or a TCP port (as a serial device server offers a line), until it is
 // stopped (SIGTERM, SIGINT).
 #include <CLI/CLI.hpp>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,15 +19,16 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
+#include "sim/StopSignal.h"
 #include "sim/Iso1745Server.h"
 #include "sim/ModbusServer.h"
 #include "sim/TcpListener.h"
 
 namespace {
 
-std::atomic<bool> g_stop{false};
+mu50::CStopSignal g_stop;
 
-void RequestStop(int) { g_stop = true; }
+void RequestStop(int) { g_stop.Raise(); }
 
 // The engineering of a project file: its seven lists in file order, as a
 // download would write them.
