@@ -12,6 +12,7 @@
 #include "drivers/link/IsoFrame.h"
 #include "sim/LineClock.h"
 #include "sim/LineIo.h"
+#include "sim/MasterLine.h"
 #include "sim/SimDevice.h"
 
 namespace mu50 {
@@ -153,10 +154,16 @@ void ServeIso1745(const CDeviceLookup& devices, int fd, const CServeOptions& opt
                   const CStopSignal& stop) {
   CIsoSession session(devices, fd, options);
   CIsoFrameReader reader(4096);
+  CMasterCheck master(fd, options);
   uint8_t chunk[512];
   while (!stop.Raised()) {
     int got = ReadFromLine(fd, chunk, sizeof chunk, -1, stop.Fd());
     if (got < 0) return;
+    if (got > 0 && !master.Hears()) {
+      // A receiver at another speed makes nothing of the bytes.
+      reader.Reset();
+      continue;
+    }
     session.Heard(static_cast<size_t>(got));
     size_t offset = 0;
     while (offset < static_cast<size_t>(got)) {

@@ -19,6 +19,7 @@
 #include "protocol/RtuFrame.h"
 #include "sim/LineClock.h"
 #include "sim/LineIo.h"
+#include "sim/MasterLine.h"
 #include "sim/SimDevice.h"
 
 namespace mu50 {
@@ -316,6 +317,7 @@ void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& opti
   CModbusSlave slave(devices, options);
   CLineClock clock(options, 11, 3.5);  // 8E1, frames end after 3.5 quiet characters
   qt40::CRtuFrameReader reader(qt40::ERtuSide::Request);
+  CMasterCheck master(fd, options);
   bool discarding = false;  // after a frame nobody can parse: until the line is quiet
   auto lastByte = Clock::now();
   uint8_t chunk[300];
@@ -339,6 +341,11 @@ void ServeModbus(const CDeviceLookup& devices, int fd, const CServeOptions& opti
       continue;
     }
     lastByte = Clock::now();
+    if (!master.Hears()) {
+      // A receiver at another speed makes nothing of the bytes.
+      reader.Reset();
+      continue;
+    }
     clock.Heard(static_cast<size_t>(got));
     if (discarding) continue;
     reader.Feed(chunk, static_cast<size_t>(got));

@@ -18,7 +18,9 @@ bool ParseNumber(std::string_view text, int& value) {
 
 void CSimOptionSet::AddTo(CLI::App& app) {
   app.add_option("--address", m_address, "answer this address 0..99 only (Modbus: 1..99)")->check(CLI::Range(0, 99));
-  app.add_option("--baud", m_baud, "line speed in bit/s")->check(CLI::PositiveNumber);
+  app.add_option("--baud", m_baud,
+                 "line speed in bit/s (9600); on a pseudo-terminal a master at another speed or with 2 stop "
+                 "bits is not heard")->check(CLI::PositiveNumber);
   app.add_option("--blocks", m_blocks, "generate an engineering of N blocks")->check(CLI::Range(0, 1950));
   app.add_option("--op-version", m_opVersion, "raw operating version as the device reports it");
   app.add_option("--sw-number", m_swNumber, "software number");
@@ -47,7 +49,12 @@ bool CSimOptionSet::Apply(CSimDevice& device, CServeOptions& options, std::strin
     options.address = *m_address;
     options.anyAddress = false;
   }
-  if (m_baud) options.baud = *m_baud;
+  // A device set to a speed hears only a master at that speed; the built-in
+  // device without one answers whatever speed the user chose.
+  if (m_baud) {
+    options.baud = *m_baud;
+    options.matchLine = true;
+  }
   if (m_bPace) options.pace = true;
   if (m_turnaround) options.turnaroundMs = *m_turnaround;
   if (m_bLog) options.log = true;

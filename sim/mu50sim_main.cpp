@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
   // Alone on its line it answers every address, as the built-in device does
   // (Modbus has no address 0 to default to); --address makes it strict.
   options.anyAddress = true;
+  // Like a real device it hears only a master at its own speed (--baud,
+  // 9600 unless given), as far as its line shows what the master set.
+  options.matchLine = true;
   std::string error;
   std::vector<mu50::CLineDevice> lineDevices;
   if (!deviceList.empty() && !mu50::ParseDeviceList(deviceList, modbus, lineDevices, error)) {

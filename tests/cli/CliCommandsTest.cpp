@@ -65,7 +65,7 @@ TEST_F(CliCommands, InfoPrintsTheIdentityAsTheInfoView) {
 TEST_F(CliCommands, InfoOverModbus) {
   // A simulator told its address answers that one; one told none answers any.
   for (auto [simAddress, address] : {std::pair<const char*, const char*>{"5", "5"}, {nullptr, "1"}}) {
-    std::vector<std::string> simArgs{"--protocol", "modbus"};
+    std::vector<std::string> simArgs{"--protocol", "modbus", "--baud", "19200"};
     if (simAddress) simArgs.insert(simArgs.end(), {"--address", simAddress});
     CSimProcess sim(simArgs);
     ASSERT_FALSE(sim.Path().empty());

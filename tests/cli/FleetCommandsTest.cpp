@@ -101,6 +101,20 @@ TEST(FleetCommands, ScanFindsExactlyTheDevicesOnAModbusLine) {
             "modbus\t19200\t12\tMU50-212-15100\tTQX-1234-0007\t1\tyes\n");
 }
 
+TEST(FleetCommands, ScanOverSeveralSpeedsFindsEachDeviceAtItsOwn) {
+  CTempFolder folder;
+  for (const char* protocol : {"iso1745", "modbus"}) {
+    CSimProcess sim({"--protocol", protocol, "--devices", "3,7", "--baud", "9600"});
+    ASSERT_FALSE(sim.Path().empty());
+    CRunResult r = RunQt40({"scan", "--port", sim.Path(), "--protocol", protocol, "--baud", "9600,19200",
+                            "--addresses", "1-8", "--timeout", "50"},
+                           folder);
+    ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
+    EXPECT_EQ(r.out, std::string(protocol) + "\t9600\t3\tMU50-212-06100\tTQX-1234-0007\t1\tno\n" + protocol +
+                         "\t9600\t7\tMU50-212-10100\tTQX-1234-0007\t1\tno\n");
+  }
+}
+
 TEST(FleetCommands, ScanOfASilentLineOrABadListFails) {
   CTempFolder folder;
   CSimProcess sim({"--devices", "50"});

@@ -23,7 +23,7 @@ using qt40test::RunCommand;
 
 TEST(ModbusPeers, StockMasterReadsAndWritesTheSimulator) {
   if (!HaveTool("/usr/bin/mbpoll")) GTEST_SKIP() << "mbpoll is not installed";
-  CChildProcess sim({BinDir() + "/mu50sim", "--protocol", "modbus", "--pty", "--address", "1"});
+  CChildProcess sim({BinDir() + "/mu50sim", "--protocol", "modbus", "--pty", "--address", "1", "--baud", "19200"});
   const std::string path = sim.ReadLine(5000);
   ASSERT_FALSE(path.empty());
   const std::string master = "/usr/bin/mbpoll -m rtu -a 1 -b 19200 -P even -d 8 -s 1 -t 4 -0 -1 -o 1 ";

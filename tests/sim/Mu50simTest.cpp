@@ -22,17 +22,28 @@ namespace {
 
 class CMu50sim {
 public:
-  explicit CMu50sim(const std::vector<std::string>& args) : m_sim(args), m_strPath(m_sim.Path()) {
+  // The client sets the line as a master would: speed (9600, the device's
+  // own unless --baud says otherwise) and stop bits.
+  explicit CMu50sim(const std::vector<std::string>& args, speed_t speed = B9600, bool twoStopBits = false)
+      : m_sim(args), m_strPath(m_sim.Path()) {
     if (!m_strPath.empty()) {
       m_nFd = open(m_strPath.c_str(), O_RDWR | O_NOCTTY);
       termios settings {};
       tcgetattr(m_nFd, &settings);
       cfmakeraw(&settings);
+      cfsetspeed(&settings, speed);
+      if (twoStopBits) settings.c_cflag |= CSTOPB;
       tcsetattr(m_nFd, TCSANOW, &settings);
     }
   }
   ~CMu50sim() {
     if (m_nFd >= 0) close(m_nFd);
+  }
+  void SetSpeed(speed_t speed) {
+    termios settings {};
+    tcgetattr(m_nFd, &settings);
+    cfsetspeed(&settings, speed);
+    tcsetattr(m_nFd, TCSANOW, &settings);
   }
   // Exit status after SIGTERM, for the clean-stop check.
   int Stop() { return m_sim.Stop(); }
@@ -146,6 +157,40 @@ TEST(Mu50sim, DevicesOnOneModbusLineAnswerTheirOwnAddressOnly) {
   EXPECT_EQ(FirstRegister(sim.Exchange(RtuRead(3, 22, 1))), 0);
   EXPECT_EQ(sim.Exchange(RtuRead(1, 39, 1), 150), "");
   EXPECT_EQ(sim.Exchange(RtuRead(0, 39, 1), 150), "") << "the broadcast";
+}
+
+TEST(Mu50sim, HearsOnlyAMasterAtItsOwnSpeedAndStopBits) {
+  const std::string request = qt40::BuildIsoFrame("MU0021,0,1");
+  const std::string modbusRequest = [] {
+    std::vector<uint8_t> frame{1, 3, 0, 1, 0, 1};
+    qt40::AppendRtuCrc(frame);
+    return std::string(frame.begin(), frame.end());
+  }();
+  const struct {
+    const char* baud;  // the device's
+    speed_t master;
+    bool twoStopBits;
+    bool answered;
+  } cases[] = {
+      {"9600", B9600, false, true},   {"9600", B19200, false, false}, {"9600", B9600, true, false},
+      {"19200", B19200, false, true}, {"19200", B9600, false, false}, {"9600", B38400, false, false},
+  };
+  for (const char* protocol : {"iso1745", "modbus"}) {
+    for (const auto& c : cases) {
+      CMu50sim sim({"--protocol", protocol, "--baud", c.baud}, c.master, c.twoStopBits);
+      ASSERT_TRUE(sim.Ready());
+      const std::string answer = sim.Exchange(std::string(protocol) == "modbus" ? modbusRequest : request, 150);
+      EXPECT_EQ(!answer.empty(), c.answered)
+          << protocol << " device at " << c.baud << " Bd, master at speed code " << c.master
+          << (c.twoStopBits ? " with 2 stop bits" : "");
+    }
+  }
+  // A master that corrects its speed is heard at once.
+  CMu50sim sim({"--baud", "9600"}, B19200);
+  ASSERT_TRUE(sim.Ready());
+  EXPECT_EQ(sim.Exchange(request, 150), "");
+  sim.SetSpeed(B9600);
+  EXPECT_EQ(sim.Exchange(request), qt40::BuildIsoFrame("21=121"));
 }
 
 TEST(Mu50sim, RefusesBadDeviceLists) {
