@@ -82,9 +82,10 @@ private:
 
 // Whether the line was turned down before it carried anything (a line
 // server whose line another user holds); notes the reason for the message.
-bool TurnedDown(CFcPort& port) {
+// waitMs: how long a server still sending its words is given to close.
+bool TurnedDown(CFcPort& port, int waitMs = 0) {
   if (port.m_bEverAnswered) return false;
-  std::string reason = port.m_pLine->Refusal();
+  std::string reason = port.m_pLine->Refusal(waitMs);
   if (reason.empty()) return false;
   qt40::NotePortOpenText(std::move(reason));
   return true;
@@ -96,7 +97,7 @@ uint16_t Failed(CFcPort& port, uint16_t status) {
   switch (status) {
     case FC_ERR_IO: case FC_ERR_TIMEOUT: case FC_ERR_CRC: case qt40::FC_ERR_BAD_DATA:
     case qt40::FC_ERR_TOO_MANY: case qt40::FC_ERR_BAD_SLAVE:
-      return TurnedDown(port) ? static_cast<uint16_t>(FC_ERR_PORT) : status;
+      return TurnedDown(port, port.m_nTimeoutMs) ? static_cast<uint16_t>(FC_ERR_PORT) : status;
     default:
       port.m_bEverAnswered = true;
       return status;

@@ -48,7 +48,7 @@ int16_t CIsoPort::LineFailed() {
   if (m_bAnswered) return ISO_ERR_IO;
   // Turned down before it carried anything (a busy line server): the port
   // is not available, for the reason the line gives.
-  std::string reason = m_pLine->Refusal();
+  std::string reason = m_pLine->Refusal(m_nTimeoutMs);
   if (reason.empty()) return ISO_ERR_IO;
   NotePortOpenText(std::move(reason));
   return ISO_ERR_PORT;

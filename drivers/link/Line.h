@@ -31,8 +31,9 @@ public:
   // Why the far end turned the line down before it carried anything (the
   // words of a line server whose line another user holds), for the message
   // of a port that is not available; empty when it did not. Drivers ask
-  // after an exchange failed on a line that has not answered yet.
-  virtual std::string Refusal() { return {}; }
+  // after an exchange failed on a line that has not answered yet; a far end
+  // that is still saying something is given up to waitMs to finish.
+  virtual std::string Refusal(int /*waitMs*/) { return {}; }
 };
 
 }  // namespace qt40

@@ -184,34 +184,50 @@ void CTcpLine::Heard(const uint8_t* bytes, size_t count) {
   m_nHeard += count;
 }
 
-std::string CTcpLine::Refusal() {
+uint64_t CTcpLine::BytesReceived() const {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(m_nFd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return 0;
+  return info.tcpi_bytes_received;
+}
+
+std::string CTcpLine::Refusal(int waitMs) {
   if (m_nFd < 0) return {};
-  // The server's last words may still wait behind what a driver read.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
   uint8_t chunk[256];
-  for (;;) {
+  // The server's last words may still wait behind what a driver read.
+  while (!m_bClosedByServer) {
     const ssize_t got = ::recv(m_nFd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (got > 0) {
       Heard(chunk, static_cast<size_t>(got));
       continue;
     }
-    if (got == 0) m_bFinished = true;
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+    if (got == 0) {
+      m_bFinished = m_bClosedByServer = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       m_bClosedByServer = true;
-    if (got < 0 && errno == EINTR) continue;
-    break;
+      break;
+    }
+    // A server's words end with its close, which may come a moment after
+    // a driver gave up on them: a connection that brought nothing but text
+    // is given the time. One that brought nothing is a silent line.
+    if (m_nHeard != m_strHeard.size() || !IsText(m_strHeard) || BytesReceived() == 0) return {};
+    const int left = MsLeft(deadline);
+    if (left == 0) return {};
+    pollfd entry{m_nFd, POLLIN, 0};
+    (void)::poll(&entry, 1, left);
   }
-  if (!m_bClosedByServer) return {};
   // Anything but a short text came from a device, not from the server.
   if (m_nHeard != m_strHeard.size() || !IsText(m_strHeard)) return {};
   // libmodbus reads the descriptor itself: the words are the server's own
   // only when every byte of the connection passed through here (the count
   // of the connection may take the server's close as one byte more; a
   // reader that took some of the words took more than one).
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  const bool whole = ::getsockopt(m_nFd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
-                     (info.tcpi_bytes_received == m_nHeard ||
-                      (m_bFinished && info.tcpi_bytes_received == m_nHeard + 1));
+  const uint64_t received = BytesReceived();
+  const bool whole = received == m_nHeard || (m_bFinished && received == m_nHeard + 1);
   const std::string words = whole ? OneLine(m_strHeard) : std::string();
   if (words.empty())
     return "The line server " + m_strWhere + " closed the connection before the device answered.";

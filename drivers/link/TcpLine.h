@@ -42,9 +42,11 @@ public:
   int CurrentBaudrate() const override { return m_nBaud; }
   // A server that closed the connection after nothing but a line of text
   // (ser2net's "Port already in use") or without a word.
-  std::string Refusal() override;
+  std::string Refusal(int waitMs) override;
 
 private:
+  // The bytes the connection has brought, whoever read them.
+  uint64_t BytesReceived() const;
   // Keeps the first bytes that came in, for Refusal.
   void Heard(const uint8_t* bytes, size_t count);
 
