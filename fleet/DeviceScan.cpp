@@ -115,8 +115,16 @@ COutcome ScanLine(CCommunication& channel, const CScanSettings& settings,
         if (progress) progress(done++, total);
         channel.Address = static_cast<int16_t>(address);
         std::string answer;
+        const COutcome probed = channel.Request("21,0,1", answer, -1);
+        // A line server that turned the line down: the line is not available,
+        // as when it cannot be opened.
+        if (probed.Status() == COMM_ERR_PORT) {
+          channel.GetErrorText(error, probed.Status());
+          channel.Close();
+          return probed;
+        }
         // Anything but silence is a device: a refusal or a garbled answer too.
-        if (channel.Request("21,0,1", answer, -1).Status() == COMM_ERR_NO_CONNECTION) continue;
+        if (probed.Status() == COMM_ERR_NO_CONNECTION) continue;
         CFoundDevice device;
         device.comType = comType;
         device.baud = baud;

@@ -413,6 +413,14 @@ TEST_P(RemoteLine, ServerThatClosesBeforeAnyAnswerIsAPortNotAvailable) {
         << r.err;
     EXPECT_TRUE(HasReason(GetParam().protocol, r.err, c.reason)) << r.err;
   }
+  // A scan stops at the line, as at one that cannot be opened: no address
+  // is listed as a device that failed.
+  CClosingServer busy("Port already in use\r\n");
+  CRunResult scan = RunQt40(
+      {"scan", "--port", busy.Address(), "--protocol", GetParam().protocol, "--addresses", "1-3"}, m_folder);
+  EXPECT_EQ(scan.exitStatus, kExitPort) << scan.err;
+  EXPECT_EQ(scan.out, "");
+  EXPECT_TRUE(HasReason(GetParam().protocol, scan.err, "closed the connection: Port already in use")) << scan.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, RemoteLine, ::testing::ValuesIn(kProtocols),
