@@ -33,7 +33,7 @@ protected:
     m_nExit = ExitStatusOf(outcome);
     return outcome;
   }
-  void OnIdentityReread() override { m_frontEnd.FinishProgress(); }
+  void OnIdentityReread(const COutcome&) override { m_frontEnd.FinishProgress(); }
   void ShowSuccess(unsigned stringId) override {
     if (m_frontEnd.Quiet()) return;
     m_frontEnd.MessageBox(ResText(stringId, "The engineering was downloaded successfully to device."),

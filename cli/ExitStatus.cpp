@@ -14,6 +14,8 @@ int ExitStatusOf(const comm::COutcome& outcome) {
     case EOutcome::Password:
     case EOutcome::Blocked: return kExitPassword;
     case EOutcome::File: return kExitFile;
+    // Ended on the user's word before the end, as a login without password.
+    case EOutcome::Stopped: return kExitCancelled;
   }
   return kExitCommunication;
 }

@@ -20,6 +20,7 @@ enum EChannelStatus : int {
   COMM_ERR_LENGTH = -107,         // the answer does not fit the answer buffer, or answers another request
   COMM_ERR_READ_REFUSED = -108,   // the device refused a read
   COMM_ERR_NUL_IN_ANSWER = -109,  // an answer with a NUL byte inside its text: no device text
+  COMM_ERR_STOPPED = -110,        // a stop was asked for: the request was not sent
 };
 
 }  // namespace qt40::comm

@@ -61,6 +61,13 @@ COutcome CCommunication::Close() {
 }
 
 COutcome CCommunication::Request(const char* command, std::string& answer, int blockIndex) {
+  if (StopRequested()) {
+    // The port goes at once; the procedure's own Close then finds nothing held.
+    if (IsOpen()) Close();
+    answer.clear();
+    LastAnswer.clear();
+    return COutcome::OfChannel(COMM_ERR_STOPPED);
+  }
   // "MU", the address in at least two digits, the command: formatted into
   // strings whose room stays from one request to the next.
   m_strSent.assign("MU");
@@ -126,7 +133,8 @@ void CCommunication::GetErrorText(std::string& text, int status) const {
 }
 
 void CCommunication::ShowError(int status) const {
-  if (status == COMM_OK) return;
+  // A stop is the user's own doing: the front end tells it in its own way.
+  if (status == COMM_OK || status == COMM_ERR_STOPPED) return;
   std::string text;
   GetErrorText(text, status);
   qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);

@@ -4,6 +4,7 @@
 // end owns its channels (the desktop program one, qt40 one per command and
 // per line); a procedure gets the channel it talks over when it is made.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,14 @@ public:
   void ShowError(int status) const;
   void ShowError(const COutcome& outcome) const { ShowError(outcome.Status()); }
 
+  // A stop of the transfer under way: every request from now on is not sent
+  // and ends as EOutcome::Stopped (the exchange in progress completes), so the
+  // procedure ends at its next request and lets go of the port. Safe from any
+  // thread; lasts until ClearStop.
+  void RequestStop() { m_bStop.store(true, std::memory_order_relaxed); }
+  void ClearStop() { m_bStop.store(false, std::memory_order_relaxed); }
+  bool StopRequested() const { return m_bStop.load(std::memory_order_relaxed); }
+
   // Whether the backend in use holds an open port.
   bool IsOpen() const;
   // Whether a Modbus driver call is under way.
@@ -71,6 +80,7 @@ private:
   CChannelBackend* m_pBackend = nullptr;
   std::string m_strSent;  // the request as sent; kept so that its room is reused
   CLineSilence m_xSilence;  // for RequestGap
+  std::atomic<bool> m_bStop{false};
 };
 
 }  // namespace qt40::comm

@@ -15,6 +15,7 @@ enum class EOutcome {
   Password,       // the password given was wrong, and no other followed
   Blocked,        // the device takes no further password
   File,           // a project file could not be read or written
+  Stopped,        // the user stopped the transfer between two exchanges
 };
 
 class COutcome {

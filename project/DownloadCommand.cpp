@@ -1,5 +1,6 @@
 #include "project/DownloadCommand.h"
 
+#include "comm/Communication.h"
 #include "platform/FrontEnd.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
@@ -12,9 +13,10 @@ COutcome CDownloadCommand::Run(bool transmitAddress) {
   if (!outcome.Ok()) return outcome;
   outcome = RunDownload(transmitAddress);
   // The device's identity after the download; its own failure is told by
-  // the read and changes nothing of the outcome.
-  m_mu50.ReadInfo();
-  OnIdentityReread();
+  // the read and changes nothing of the outcome. A stopped download is read
+  // too: the device keeps what was written, and the user must see what it is.
+  if (outcome.Kind() == comm::EOutcome::Stopped) m_mu50.Channel().ClearStop();
+  OnIdentityReread(m_mu50.ReadInfo());
   if (!outcome.Ok()) return outcome;
   StatusSetPaneText(qt40::kMessagePane, " ");
   StatusSetPaneText(qt40::kProgressPane, " ");

@@ -28,8 +28,9 @@ protected:
   virtual void OnIdentityRead(const COutcome& /*outcome*/) {}
   // Runs the download itself.
   virtual COutcome RunDownload(bool transmitAddress);
-  // The identity was read again after the download, whatever its outcome.
-  virtual void OnIdentityReread() {}
+  // The identity was read again after the download, whatever its outcome
+  // (a stopped one included); outcome: that of the read.
+  virtual void OnIdentityReread(const COutcome& /*outcome*/) {}
   // Shows the success message of the given string id.
   virtual void ShowSuccess(unsigned stringId);
 

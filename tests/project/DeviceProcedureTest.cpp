@@ -15,6 +15,7 @@
 #include "comm/Communication.h"
 #include "platform/ResourceModule.h"
 #include "platform/ResourceSource.h"
+#include "project/DownloadCommand.h"
 #include "project/MU50.h"
 #include "resources/QT40Ids.h"
 #include "sim/InProcessDevice.h"
@@ -29,7 +30,8 @@ namespace qt40::comm {
 // Failures name the kind rather than its bytes.
 static void PrintTo(EOutcome kind, std::ostream* out) {
   static const char* const kNames[] = {"Ok",        "Port",     "Communication", "Refused", "Incompatible",
-                                       "Cancelled", "Password", "Blocked",       "File"};
+                                       "Cancelled", "Password", "Blocked",       "File",
+                                       "Stopped"};
   *out << kNames[static_cast<int>(kind)];
 }
 }  // namespace qt40::comm
@@ -557,6 +559,82 @@ TEST_F(DeviceTest, IdentityStopsAtTheFailingRequest) {
   // The channel was closed: the next read works on a fresh line.
   ASSERT_EQ(m_mu50.ReadInfo().Status(), 0);
   EXPECT_EQ(p.m_nOpVersion, 31);
+}
+
+// Asks the channel to stop at a given progress call, as a user's Escape
+// reaches it while the window repaints between two exchanges.
+class CStoppingFrontEnd : public CRecordingFrontEnd {
+public:
+  CStoppingFrontEnd(CCommunication& channel, size_t stopAt) : m_channel(channel), m_stopAt(stopAt) {}
+  void DrawProgress(int paneId, short done, short total) override {
+    CRecordingFrontEnd::DrawProgress(paneId, done, total);
+    if (progress.size() == m_stopAt) {
+      m_channel.RequestStop();
+      m_sentBeforeStop = mu50::InProcessDevice().Requests().size();
+    }
+  }
+  size_t m_sentBeforeStop = 0;
+
+private:
+  CCommunication& m_channel;
+  size_t m_stopAt;
+};
+
+TEST_F(DeviceTest, AStopEndsTheProcedureAtItsNextRequestWithoutAMessage) {
+  struct {
+    const char* name;
+    size_t stopAt;  // progress call after which the stop comes
+  } cases[] = {{"during the identity", 3}, {"during the structure", 14}, {"during the parameters", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(31, {});
+    mu50::InProcessDevice().GenerateBlocks(12);
+    CStoppingFrontEnd frontEnd(m_xChannel, c.stopAt);
+    COutcome outcome = m_mu50.ReadInfo();
+    if (outcome.Ok()) outcome = m_mu50.Upload();
+    EXPECT_EQ(outcome.Kind(), EOutcome::Stopped);
+    EXPECT_EQ(outcome.Status(), COMM_ERR_STOPPED);
+    // Not one request after the stop; the port is let go at once.
+    EXPECT_EQ(Requests().size(), frontEnd.m_sentBeforeStop);
+    EXPECT_FALSE(m_xChannel.IsOpen());
+    EXPECT_TRUE(frontEnd.messages.empty());
+    m_xChannel.ClearStop();
+  }
+  // The stop lasts until it is cleared; then the channel works again.
+  Prepare(31, {});
+  m_xChannel.RequestStop();
+  EXPECT_EQ(m_mu50.ReadInfo().Kind(), EOutcome::Stopped);
+  EXPECT_TRUE(Requests().empty());
+  m_xChannel.ClearStop();
+  EXPECT_TRUE(m_mu50.ReadInfo().Ok());
+}
+
+TEST_F(DeviceTest, AStoppedDownloadReadsTheIdentityAgain) {
+  Prepare(31, {});
+  mu50::InProcessDevice().GenerateBlocks(12);
+  ASSERT_TRUE(m_mu50.ReadInfo().Ok());
+  ASSERT_TRUE(m_mu50.Upload().Ok());
+  m_mu50.m_fileProject.CopyFrom(m_mu50.m_deviceProject);
+  mu50::InProcessDevice().ClearRequests();
+
+  class CSteps : public CDownloadCommand {
+  public:
+    using CDownloadCommand::CDownloadCommand;
+    COutcome m_reread{EOutcome::File, 99};
+  protected:
+    void OnIdentityReread(const COutcome& outcome) override { m_reread = outcome; }
+  } steps(m_mu50);
+  // The identity read shows 11 progress steps, the download's first comes next.
+  CStoppingFrontEnd frontEnd(m_xChannel, 15);
+  const COutcome outcome = steps.Run(false);
+  EXPECT_EQ(outcome.Kind(), EOutcome::Stopped);
+  EXPECT_TRUE(steps.m_reread.Ok());
+  EXPECT_FALSE(m_xChannel.StopRequested());
+  // After the requests up to the stop, the whole identity once more.
+  const Seq sent = Requests();
+  ASSERT_GT(sent.size(), frontEnd.m_sentBeforeStop);
+  EXPECT_EQ(Seq(sent.begin() + static_cast<std::ptrdiff_t>(frontEnd.m_sentBeforeStop), sent.end()), Identity(31));
+  EXPECT_TRUE(frontEnd.messages.empty());  // neither an error nor the success
 }
 
 class ModbusDeviceTest : public DeviceTest {
