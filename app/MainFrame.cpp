@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/utils.h>
@@ -16,6 +17,8 @@
 #include "app/ModalTipGuard.h"
 #include "app/QT40App.h"
 #include "app/RecentFileList.h"
+#include "app/TransferControl.h"
+#include "app/Translations.h"
 #include "app/ui/AcceleratorBuilder.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/MenuBuilder.h"
@@ -104,6 +107,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewToolBar, this, ui::WxCommandId(ID_VIEW_TOOLBAR));
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewStatusBar, this, ui::WxCommandId(ID_VIEW_STATUS_BAR));
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateProgressPane, this, ID_INDICATOR_PROGRESS);
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStop, this, kStopTransferId);
   Bind(wxEVT_MENU_HIGHLIGHT, &CMainFrame::OnMenuHighlight, this);
   Bind(wxEVT_MENU_CLOSE, &CMainFrame::OnMenuClose, this);
   Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this);
@@ -124,10 +128,28 @@ void CMainFrame::InstallMenuBar(wxMenuBar* bar) {
     DetachMenuBar();
     m_retiredMenuBars.emplace_back(old);
   }
+  AddStopEntry(bar);
   SetMenuBar(bar);
   if (!history) return;
   wxMenu* fileMenu = nullptr;
   if (bar->FindItem(history->GetBaseId(), &fileMenu) && fileMenu) history->UseMenu(fileMenu);
+}
+
+void CMainFrame::AddStopEntry(wxMenuBar* bar) {
+  wxMenu* menu = nullptr;
+  if (!bar || !bar->FindItem(ui::WxCommandId(ID_DOWNLOAD), &menu) || !menu) return;
+  size_t position = 0;
+  for (size_t i = 0; i < menu->GetMenuItemCount(); ++i)
+    if (menu->FindItemByPosition(i)->GetId() == ui::WxCommandId(ID_DOWNLOAD)) position = i + 1;
+  menu->Insert(position, kStopTransferId, _("&Stop transfer") + "\tEsc",
+               _("Stops the transfer after the exchange under way."));
+  menu->Enable(kStopTransferId, false);
+}
+
+void CMainFrame::OnUpdateStop(wxUpdateUIEvent& event) { event.Enable(TheApp().Transfer().Running()); }
+
+void CMainFrame::ShowStop(bool show) {
+  if (m_pStatusBar) m_pStatusBar->ShowStopButton(show, kStopTransferId);
 }
 
 void CMainFrame::OnDocumentTitleChanged(wxDocument* doc) { UpdateTitle(doc); }
@@ -211,7 +233,9 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
   });
 }
 
-void CMainFrame::OnLanguageSelected(int, const CMenuTemplate* menu) {
+void CMainFrame::OnLanguageSelected(int index, const CMenuTemplate* menu) {
+  // The program's own texts follow the module's language.
+  UseCatalogOf(index);
   if (menu) InstallMenuBar(ui::BuildMenuBar(*menu, kTickedCommands));
   const CDocString docString = CDocString::Parse(LoadResString(IDR_MAINFRAME));
   if (auto* manager = dynamic_cast<CDocManager*>(GetDocumentManager()))
@@ -351,7 +375,8 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event) {
 void CMainFrame::ShowPrompt(int commandId) {
   if (!m_pStatusBar) return;
   std::string text;
-  if (commandId > 0) text = ui::SplitCommandString(LoadResString(ui::ResourceCommandId(commandId))).first;
+  if (commandId == kStopTransferId) text = _("Stops the transfer after the exchange under way.").utf8_string();
+  else if (commandId > 0) text = ui::SplitCommandString(LoadResString(ui::ResourceCommandId(commandId))).first;
   else text = LoadResString(IDS_IDLE_MESSAGE);
   m_pStatusBar->SetStatusText(Utf8(text), 0);
 }

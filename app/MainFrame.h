@@ -58,6 +58,9 @@ public:
   // 0 -> 1 -> 2 -> 0; any other index -> 0.
   static int NextLanguageIndex(int languageIndex);
 
+  // The Stop command's button in the status bar, shown while a transfer runs.
+  void ShowStop(bool show);
+
   // Rebuilds the view from the saved creation context (the language command).
   void RebuildView();
   // Gives the keyboard focus back to the view when no window of the frame
@@ -66,6 +69,9 @@ public:
 
 private:
   void InstallMenuBar(wxMenuBar* bar);
+  // The Stop entry after the device commands of the menu bar's menu.
+  static void AddStopEntry(wxMenuBar* bar);
+  void OnUpdateStop(wxUpdateUIEvent& event);
   void ShowPrompt(int commandId);
   void FixSize();
 

@@ -1,12 +1,55 @@
 #include "app/MainStatusBar.h"
 
+#include <algorithm>
+
+#include <wx/button.h>
 #include <wx/dc.h>
+#include <wx/intl.h>
 #include <wx/dcclient.h>
 
 #include "platform/ResourceSource.h"
 
 CMainStatusBar::CMainStatusBar(wxWindow* parent, wxWindowID id)
-    : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP) {}
+    : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP) {
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    PlaceStopButton();
+  });
+}
+
+void CMainStatusBar::ShowStopButton(bool show, int commandId) {
+  if (!m_pStopButton) {
+    if (!show) return;
+    m_pStopButton = new wxButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  }
+  // In the language of the moment.
+  m_pStopButton->SetLabel(_("Stop"));
+  m_pStopButton->SetToolTip(_("Stops the transfer after the exchange under way (Esc)"));
+  m_pStopButton->Unbind(wxEVT_BUTTON, &CMainStatusBar::OnStopButton, this);
+  m_nStopCommand = commandId;
+  m_pStopButton->Bind(wxEVT_BUTTON, &CMainStatusBar::OnStopButton, this);
+  PlaceStopButton();
+  m_pStopButton->Show(show);
+}
+
+void CMainStatusBar::OnStopButton(wxCommandEvent&) {
+  wxWindow* frame = GetParent();
+  if (!frame) return;
+  wxCommandEvent command(wxEVT_MENU, m_nStopCommand);
+  command.SetEventObject(frame);
+  frame->GetEventHandler()->ProcessEvent(command);
+}
+
+// Inside the message pane, against its right edge, no taller than the bar.
+void CMainStatusBar::PlaceStopButton() {
+  if (!m_pStopButton) return;
+  const int message = CommandToIndex(0);
+  wxRect pane;
+  if (message < 0 || !GetFieldRect(message, pane)) return;
+  const wxSize best = m_pStopButton->GetBestSize();
+  const int height = std::min(best.y, GetClientSize().y);
+  m_pStopButton->SetSize(pane.GetRight() - best.x, (GetClientSize().y - height) / 2, best.x, height);
+}
 
 bool CMainStatusBar::SetIndicators(const std::vector<int>& ids) {
   if (ids.empty()) return false;

@@ -8,6 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/statusbr.h>
 
+class wxButton;
+
 #include "app/ui/CommandIds.h"
 #include "resources/QT40Ids.h"
 
@@ -33,6 +35,11 @@ public:
   void SetPaneBitmap(int index, const wxBitmap& bitmap);
   bool HasPaneBitmap(int index) const;
 
+  // The Stop button at the message pane's right end, beside the progress
+  // pane; shown while a transfer runs. Its click sends commandId to the parent.
+  void ShowStopButton(bool show, int commandId);
+  wxButton* StopButton() const { return m_pStopButton; }
+
 protected:
   void DrawField(wxDC& dc, int i, int textHeight) override;
   void DoUpdateStatusText(int number) override;
@@ -41,6 +48,11 @@ protected:
   void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
 
 private:
+  void PlaceStopButton();
+  void OnStopButton(wxCommandEvent& event);
+
+  wxButton* m_pStopButton = nullptr;
+  int m_nStopCommand = 0;
   std::vector<int> m_ids;
   std::vector<wxBitmap> m_bitmaps;
 };

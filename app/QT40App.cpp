@@ -9,6 +9,7 @@
 #include "app/DocManager.h"
 #include "app/core/Language.h"
 #include "app/MainFrame.h"
+#include "app/Translations.h"
 #include "app/ui/CommandIds.h"
 #include "comm/Communication.h"
 #include "document/QT40Doc.h"
@@ -33,6 +34,16 @@ CQT40App::CQT40App() {
 
 CQT40App::~CQT40App() {
   if (&qt40::FrontEnd() == &m_frontEnd) SetFrontEnd(nullptr);
+}
+
+void CQT40App::OnTransferStarted(ETransfer kind) {
+  m_transfer.Started(kind);
+  m_frontEnd.SetLiveInput(true);
+}
+
+void CQT40App::OnTransferEnded() {
+  m_frontEnd.SetLiveInput(false);
+  m_transfer.Ended();
 }
 
 CMainFrame* CQT40App::MainFrame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
@@ -73,6 +84,7 @@ bool CQT40App::OnInit() {
 bool CQT40App::InitInstance() {
   SettingsStore().SetRegistryKey(qt40::kCompanyKey);
   theLanguage.Init(0, IDR_MAINFRAME, "QT40L2", "QT40");
+  UseCatalogOf(theLanguage.GetLanguage());
 
   m_pDocManager = std::make_unique<CDocManager>();
   if (wxFileHistory* history = m_pDocManager->GetFileHistory()) history->Load(SettingsStore().Config());

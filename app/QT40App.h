@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/docview.h>
 
+#include "app/TransferControl.h"
 #include "app/WxFrontEnd.h"
 #include "comm/Communication.h"
 #include "document/ChannelHost.h"
@@ -37,6 +38,9 @@ public:
   CWxFrontEnd& FrontEnd() { return m_frontEnd; }
   qt40::comm::CCommunication& Channel() override { return m_channel; }
   int16_t& DownloadAddress() override { return m_nDownloadAddress; }
+  void OnTransferStarted(ETransfer kind) override;
+  void OnTransferEnded() override;
+  CTransferControl& Transfer() { return m_transfer; }
 
   // Shows the about box modally.
   void ShowAboutBox();
@@ -54,6 +58,7 @@ private:
   int16_t m_nDownloadAddress = 0;
   std::unique_ptr<CDocManager> m_pDocManager;
   CWxFrontEnd m_frontEnd;
+  CTransferControl m_transfer{m_channel};
   wxString m_strFileToOpen;
   bool m_bExitSettingsWritten = false;
 };

@@ -1,5 +1,6 @@
 #include "app/WxFrontEnd.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <wx/app.h>
@@ -27,34 +28,6 @@ void RefuseClose(wxCloseEvent& event) {
   else event.Skip();
 }
 
-// The status bar operations run inside a synchronous command. At most every
-// 50 ms they let the window system through: the whole main window repaints
-// (where a closed dialog was, too), size changes apply and the window
-// manager's ping is answered. Keys, clicks and queued commands wait until the
-// command has ended; a close request meanwhile is refused, and the idle
-// update stays off so that the progress bar is not blanked under the command.
-void RepaintMainWindow() {
-  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  if (!top) return;
-  static std::chrono::steady_clock::time_point s_lastYield;
-  static bool s_bYielding = false;
-  const auto now = std::chrono::steady_clock::now();
-  if (s_bYielding || now - s_lastYield < kYieldInterval) {
-    top->Update();
-    return;
-  }
-  s_bYielding = true;
-  const long updateInterval = wxUpdateUIEvent::GetUpdateInterval();
-  wxUpdateUIEvent::SetUpdateInterval(-1);
-  top->Bind(wxEVT_CLOSE_WINDOW, &RefuseClose);
-  top->Refresh();
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-  top->Update();
-  top->Unbind(wxEVT_CLOSE_WINDOW, &RefuseClose);
-  wxUpdateUIEvent::SetUpdateInterval(updateInterval);
-  s_lastYield = std::chrono::steady_clock::now();
-  s_bYielding = false;
-}
 }  // namespace
 
 CMainStatusBar* FindMainStatusBar() {
@@ -130,13 +103,47 @@ int CWxFrontEnd::Login(std::string& password, bool& samePasswordOnly) {
   return IDOK;
 }
 
+// The status bar operations run inside a synchronous command. What they
+// change is painted at once; at most every 50 ms they let the window system
+// through: the main window repaints where it was uncovered, size changes
+// apply and the window manager's ping is answered. Outside a transfer that
+// can be stopped, keys, clicks and queued commands wait until the command
+// has ended and a close request is refused; during one, keys and clicks come
+// through to the transfer's filter, which stops, refuses or lets them act.
+// Queued commands always wait, and the idle update stays off so that the
+// progress bar is not blanked under the command.
+void CWxFrontEnd::LetWindowSystemThrough(bool changed) {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  if (!top) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (m_bYielding || now - m_lastYield < kYieldInterval) {
+    if (changed) top->Update();
+    return;
+  }
+  m_bYielding = true;
+  const long updateInterval = wxUpdateUIEvent::GetUpdateInterval();
+  wxUpdateUIEvent::SetUpdateInterval(-1);
+  const bool live = m_bLiveInput;
+  if (!live) top->Bind(wxEVT_CLOSE_WINDOW, &RefuseClose);
+  if (changed) top->Update();
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    loop->YieldFor(live ? wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT : wxEVT_CATEGORY_UI);
+  top->Update();
+  if (!live) top->Unbind(wxEVT_CLOSE_WINDOW, &RefuseClose);
+  wxUpdateUIEvent::SetUpdateInterval(updateInterval);
+  m_lastYield = std::chrono::steady_clock::now();
+  m_bYielding = false;
+}
+
 void CWxFrontEnd::SetPaneText(int paneId, const std::string& text) {
   CMainStatusBar* bar = FindMainStatusBar();
   if (!bar) return;
   const int index = bar->CommandToIndex(paneId);
   if (index < 0) return;
-  bar->SetStatusText(wxString::FromUTF8(text.c_str()), index);
-  RepaintMainWindow();
+  const wxString shown = wxString::FromUTF8(text.c_str());
+  const bool changed = bar->GetStatusText(index) != shown || bar->HasPaneBitmap(index);
+  if (changed) bar->SetStatusText(shown, index);
+  LetWindowSystemThrough(changed);
 }
 
 void CWxFrontEnd::DrawProgress(int paneId, short done, short total) {
@@ -144,15 +151,32 @@ void CWxFrontEnd::DrawProgress(int paneId, short done, short total) {
   if (!bar) return;
   const int index = bar->CommandToIndex(paneId);
   if (index < 0) return;
-  // Two blanks, so that the idle update's single blank counts as a change and
-  // erases the bar.
-  bar->SetStatusText("  ", index);
   const wxRect rect = bar->PaneInnerRect(index);
-  if (rect.width > 0 && rect.height > 0) {
-    bar->SetPaneBitmap(index,
-                       DrawProgressBitmap(rect.GetSize(), done, total,
-                                          wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
-                                          wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  const wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+  // The picture depends on nothing else: while the pane still shows an
+  // equal one, it is not drawn again.
+  const int width = std::max(rect.width, 1);
+  const CProgressGeometry geometry = ComputeProgress(width, done, total);
+  const CShownProgress shown{index,
+                             rect.width,
+                             rect.height,
+                             geometry.nPercent,
+                             std::clamp(geometry.nBarWidth, 0, width),
+                             face.GetRGB(),
+                             ink.GetRGB()};
+  const bool changed = !(shown == m_xShownProgress && bar->HasPaneBitmap(index) &&
+                         bar->GetStatusText(index) == "  ");
+  if (changed) {
+    // Two blanks, so that the idle update's single blank counts as a change
+    // and erases the bar.
+    bar->SetStatusText("  ", index);
+    m_xShownProgress = {};
+    if (rect.width > 0 && rect.height > 0) {
+      bar->SetPaneBitmap(index, DrawProgressBitmap(rect.GetSize(), done, total, face, ink));
+      m_xShownProgress = shown;
+      ++m_nProgressDrawings;
+    }
   }
-  RepaintMainWindow();
+  LetWindowSystemThrough(changed);
 }

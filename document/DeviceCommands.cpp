@@ -1,19 +1,26 @@
 // The three device commands of the document: each asks for the
 // communication parameters first, then runs its procedure under the wait
 // cursor and shows the outcome in the flags, the info view and the status bar.
+// The user may stop each of them between two exchanges; a stopped identity
+// read or upload leaves the document as it was.
 
+#include <wx/intl.h>
 #include <wx/utils.h>
 
+#include "comm/Communication.h"
 #include "document/ChannelHost.h"
 #include "document/OptionCom.h"
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "project/DownloadCommand.h"
+#include "project/InfoFormat.h"
 #include "project/UploadCommand.h"
 #include "resources/QT40Ids.h"
 
+using qt40::comm::EOutcome;
 using qt40::project::CDownloadCommand;
+using qt40::project::CMU50Project;
 using qt40::project::COutcome;
 using qt40::project::CUploadCommand;
 
@@ -28,6 +35,36 @@ bool AskParameters(wxWindow* parent, unsigned titleId, uint16_t iconId, int show
   dialog.ShowDownloadAddress = showDownloadAddress;
   return dialog.DoModal() == qt40::IDOK;
 }
+
+// The span in which the window offers Stop. A stop asked for in an earlier
+// command is forgotten on both ends.
+class CTransferScope {
+public:
+  explicit CTransferScope(ETransfer kind) : m_host(TheChannelHost()) {
+    m_host.Channel().ClearStop();
+    m_host.OnTransferStarted(kind);
+  }
+  ~CTransferScope() {
+    m_host.OnTransferEnded();
+    m_host.Channel().ClearStop();
+  }
+  CTransferScope(const CTransferScope&) = delete;
+  CTransferScope& operator=(const CTransferScope&) = delete;
+
+private:
+  CChannelHost& m_host;
+};
+
+bool IsStopped(const COutcome& outcome) { return outcome.Kind() == EOutcome::Stopped; }
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+// The device column's part of the document, kept so that a stopped read
+// leaves it as it was.
+struct CDeviceColumn {
+  CMU50Project project;
+  int bValid = 0;
+};
 
 }  // namespace
 
@@ -64,6 +101,8 @@ class CQT40Doc::CDownloadSteps final : public CDownloadCommand {
 public:
   explicit CDownloadSteps(CQT40Doc& doc) : CDownloadCommand(doc.m_MU50), m_doc(doc) {}
 
+  COutcome m_xReread;
+
 protected:
   void OnIdentityRead(const COutcome&) override {
     m_doc.m_bDeviceInfoValid = 1;
@@ -73,41 +112,90 @@ protected:
     wxBusyCursor wait;
     return CDownloadCommand::RunDownload(transmitAddress);
   }
-  void OnIdentityReread() override { m_doc.m_bDeviceInfoValid = 1; }
+  void OnIdentityReread(const COutcome& outcome) override {
+    m_doc.m_bDeviceInfoValid = 1;
+    m_xReread = outcome;
+  }
 
 private:
   CQT40Doc& m_doc;
 };
 
 void CQT40Doc::OnProjectDownload() {
+  std::string stopped;
   if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    CDownloadSteps(*this).Run(TheChannelHost().DownloadAddress() != 0);
+    CDownloadSteps steps(*this);
+    COutcome outcome;
+    {
+      CTransferScope transfer(ETransfer::Download);
+      outcome = steps.Run(TheChannelHost().DownloadAddress() != 0);
+    }
+    if (IsStopped(outcome)) {
+      RefreshViews();
+      stopped = Utf8(_("Download stopped."));
+      std::string text = Utf8(_("The download was stopped. The device keeps the part of the project "
+                                "written before the stop; download the project again to complete it."));
+      if (steps.m_xReread.Ok()) {
+        const auto column = qt40::project::FormatInfoColumn(m_MU50.m_deviceProject, true, false);
+        text += "\n\n" + Utf8(wxString::Format(_("The device now reports HW-Code %s, SW-Code %s, "
+                                                  "operating version %s."),
+                                                wxString::FromUTF8(column.hwCode), wxString::FromUTF8(column.swCode),
+                                                wxString::FromUTF8(column.opVersion)));
+      }
+      StatusSetPaneText(qt40::kProgressPane, " ");
+      qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+    }
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  EndCommand(stopped);
 }
 
 void CQT40Doc::OnProjectUpload() {
+  std::string stopped;
   if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
-    CUploadSteps(*this).Run();
+    const CDeviceColumn before{m_MU50.m_deviceProject, m_bDeviceInfoValid};
+    COutcome outcome;
+    {
+      CTransferScope transfer(ETransfer::Upload);
+      outcome = CUploadSteps(*this).Run();
+    }
+    if (IsStopped(outcome)) {
+      m_MU50.m_deviceProject = before.project;
+      m_bDeviceInfoValid = before.bValid;
+      StatusSetPaneText(qt40::kProgressPane, " ");
+      stopped = Utf8(_("Upload stopped: the document is unchanged."));
+    }
   }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  EndCommand(stopped);
 }
 
 void CQT40Doc::OnDeviceInfo() {
+  std::string stopped;
   if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
+    const CDeviceColumn before{m_MU50.m_deviceProject, m_bDeviceInfoValid};
     COutcome outcome;
     {
+      CTransferScope transfer(ETransfer::Info);
       wxBusyCursor wait;
       outcome = m_MU50.ReadInfo();
     }
     m_bDeviceInfoValid = outcome.Ok() ? 1 : 0;
+    if (IsStopped(outcome)) {
+      m_MU50.m_deviceProject = before.project;
+      m_bDeviceInfoValid = before.bValid;
+      stopped = Utf8(_("Identity read stopped."));
+    }
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
-  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  EndCommand(stopped);
   RefreshViews();
+}
+
+void CQT40Doc::EndCommand(const std::string& stopped) {
+  if (stopped.empty()) StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  else StatusSetPaneText(qt40::kMessagePane, stopped);
 }

@@ -74,6 +74,8 @@ private:
   class CUploadSteps;
   class CDownloadSteps;
 
+  // The message pane at a device command's end: "Ready", or what was stopped.
+  void EndCommand(const std::string& stopped);
   void SaveCommand();
   void SaveAsCommand();
   bool WriteTo(const wxString& path, bool addToRecent);

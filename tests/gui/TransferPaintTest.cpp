@@ -3,7 +3,8 @@
 // where a window over it was (the closed parameters dialog, say), while a
 // command the user gives meanwhile waits until the transfer has ended. What
 // the user sees is read back from the X server: the tool-bar area during the
-// transfer against the same area before anything covered it.
+// transfer against the same area before anything covered it, with the device
+// commands disabled as the transfer shows them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,7 +120,14 @@ TEST(TransferPaint, WindowPaintsDuringTheUploadAndNoCommandRunsInBetween) {
   auto* bar = dynamic_cast<wxToolBar*>(frame.FindWindow(kToolBarId));
   ASSERT_NE(bar, nullptr);
   const wxRect toolBarArea = bar->GetScreenRect();
+  // The device commands' tools are disabled while the transfer runs (and the
+  // idle update, which would enable them again, is off).
+  const long updateInterval = wxUpdateUIEvent::GetUpdateInterval();
+  wxUpdateUIEvent::SetUpdateInterval(-1);
+  for (int id : {ID_INFO, ID_UPLOAD, ID_DOWNLOAD}) bar->EnableTool(qt40::ui::WxCommandId(id), false);
+  settle();
   const wxImage toolBarBefore = ReadServerScreen(toolBarArea);
+  wxUpdateUIEvent::SetUpdateInterval(updateInterval);
   ASSERT_TRUE(toolBarBefore.IsOk()) << "the X server's screen cannot be read";
 
   auto* cover = new wxFrame(&frame, wxID_ANY, "cover", frame.GetScreenPosition(), frame.GetSize(),
