@@ -11,6 +11,7 @@ packages=(
   imagemagick time locales strace
   lintian desktop-file-utils appstream xdotool x11-utils man-db openbox
   nlohmann-json3-dev python3-jsonschema
+  gettext
 )
 missing=()
 for p in "${packages[@]}"; do
