@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -113,27 +114,37 @@ protected:
   mu50::CServeOptions m_oldOptions;
 };
 
-// Simulated keys need the XTEST extension and the window's focus.
+// Sees Escape on its way to the main window.
+class CEscapeWatch : public wxEventFilter {
+public:
+  CEscapeWatch() { wxEvtHandler::AddFilter(this); }
+  ~CEscapeWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+      m_bSeen = true;
+    return Event_Skip;
+  }
+  bool m_bSeen = false;
+};
+
+// Simulated keys need the XTEST extension and the window's focus, which a
+// window manager gives a moment after the window is raised.
 bool EscapeReachesTheWindow() {
-  Frame().Raise();
-  Frame().SetFocus();
-  for (int i = 0; i < 10; ++i) {
-    PumpEvents();
-    wxMilliSleep(10);
+  CEscapeWatch watch;
+  for (int attempt = 0; attempt < 20 && !watch.m_bSeen; ++attempt) {
+    Frame().Raise();
+    Frame().SetFocus();
+    for (int i = 0; i < 5; ++i) {
+      PumpEvents();
+      wxMilliSleep(10);
+    }
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    for (int i = 0; i < 20 && !watch.m_bSeen; ++i) {
+      PumpEvents();
+      wxMilliSleep(10);
+    }
   }
-  bool seen = false;
-  auto hook = [&](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE) seen = true;
-    event.Skip();
-  };
-  Frame().Bind(wxEVT_CHAR_HOOK, hook);
-  wxUIActionSimulator().Char(WXK_ESCAPE);
-  for (int i = 0; i < 40 && !seen; ++i) {
-    PumpEvents();
-    wxMilliSleep(10);
-  }
-  Frame().Unbind(wxEVT_CHAR_HOOK, hook);
-  return seen;
+  return watch.m_bSeen;
 }
 
 TEST_F(TransferStop, EscapeStopsAnUploadAfterTheExchangeUnderWayAndChangesNothing) {
