@@ -96,6 +96,11 @@ int CTransferControl::FilterEvent(wxEvent& event) {
   const wxEventType type = event.GetEventType();
   if (type == wxEVT_MENU) return OnCommand(static_cast<wxCommandEvent&>(event)) ? Event_Processed : Event_Skip;
   if (type == wxEVT_CHAR_HOOK) return OnKey(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+  // A file dropped on the window would open it under the transfer.
+  if (type == wxEVT_DROP_FILES && MainFrameOf(event)) {
+    ShowNote();
+    return Event_Processed;
+  }
   if (type == wxEVT_CLOSE_WINDOW && MainFrameOf(event)) {
     OnClose(static_cast<wxCloseEvent&>(event));
     return Event_Processed;
@@ -154,7 +159,6 @@ void CTransferControl::ShowNote() {
   m_strNoted += HeldBackNote();
   bar->SetStatusText(m_strNoted, index);
   bar->Update();
-  wxBell();
 }
 
 void CTransferControl::EnableDeviceCommands(bool enable) {
