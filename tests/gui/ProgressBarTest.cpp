@@ -7,6 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
+#include "app/QT40App.h"
 #include "app/ProgressBar.h"
 #include "platform/FrontEnd.h"
 #include "tests/gui/AppHarness.h"
@@ -112,6 +113,42 @@ TEST(StatusBar, OperationsWriteIntoThePanesOfTheMainWindow) {
   PumpEvents();
   EXPECT_EQ(bar->GetStatusText(1), " ");
   EXPECT_FALSE(bar->HasPaneBitmap(1));
+  StopApp();
+}
+
+// A transfer calls the bar on every step; it is drawn again only when its
+// picture would change, or when the pane no longer shows it.
+TEST(StatusBar, TheBarIsDrawnOnlyWhenItsPictureChanges) {
+  StartApp();
+  CMainStatusBar* bar = Frame().StatusBar();
+  const long start = TheApp().FrontEnd().ProgressDrawings();
+  const auto drawnSince = [&] { return TheApp().FrontEnd().ProgressDrawings() - start; };
+  const int width = bar->PaneInnerRect(1).width;
+  ASSERT_GT(width, 10);
+  struct {
+    short done, total;
+    long drawn;  // drawings since the start, after this call
+  } const steps[] = {
+      {50, 200, 1},
+      {50, 200, 1},   // the same picture
+      {51, 200, 2},   // 26 %: new text
+      {51, 200, 2},
+      {0, 0, 3},      // 0 %, no bar
+      {-5, 200, 3},   // also 0 % and no bar: the same picture
+      {300, 200, 4},  // full
+      {400, 200, 4},  // still full and 100 %
+  };
+  for (const auto& step : steps) {
+    StatusDrawProgress(qt40::kProgressPane, step.done, step.total);
+    EXPECT_EQ(drawnSince(), step.drawn) << step.done << " of " << step.total;
+    EXPECT_TRUE(bar->HasPaneBitmap(1));
+  }
+  // Once the idle update has blanked the pane, the same values draw again.
+  PumpEvents();
+  ASSERT_FALSE(bar->HasPaneBitmap(1));
+  StatusDrawProgress(qt40::kProgressPane, 400, 200);
+  EXPECT_EQ(drawnSince(), 5);
+  EXPECT_TRUE(bar->HasPaneBitmap(1));
   StopApp();
 }
 
