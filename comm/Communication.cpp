@@ -50,6 +50,8 @@ COutcome CCommunication::Open() { return OpenWithFlag(1); }
 COutcome CCommunication::OpenWithoutRepeats() { return OpenWithFlag(0); }
 
 COutcome CCommunication::OpenWithFlag(uint16_t driverFlag) {
+  // A stop before the port is taken: nothing to open for.
+  if (StopRequested()) return COutcome::OfChannel(COMM_ERR_STOPPED);
   m_pBackend = nullptr;
   return COutcome::OfChannel(Backend().Open(LinkSettings(driverFlag)));
 }

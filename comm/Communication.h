@@ -54,9 +54,9 @@ public:
   void ShowError(int status) const;
   void ShowError(const COutcome& outcome) const { ShowError(outcome.Status()); }
 
-  // A stop of the transfer under way: every request from now on is not sent
-  // and ends as EOutcome::Stopped (the exchange in progress completes), so the
-  // procedure ends at its next request and lets go of the port. Safe from any
+  // A stop of the transfer under way: every open and request from now on is
+  // not carried out and ends as EOutcome::Stopped (the exchange in progress
+  // completes), so the procedure ends at its next step and lets go of the port. Safe from any
   // thread; lasts until ClearStop.
   void RequestStop() { m_bStop.store(true, std::memory_order_relaxed); }
   void ClearStop() { m_bStop.store(false, std::memory_order_relaxed); }

@@ -605,6 +605,8 @@ TEST_F(DeviceTest, AStopEndsTheProcedureAtItsNextRequestWithoutAMessage) {
   m_xChannel.RequestStop();
   EXPECT_EQ(m_mu50.ReadInfo().Kind(), EOutcome::Stopped);
   EXPECT_TRUE(Requests().empty());
+  EXPECT_FALSE(m_xChannel.IsOpen());
+  EXPECT_TRUE(m_frontEnd.messages.empty());
   m_xChannel.ClearStop();
   EXPECT_TRUE(m_mu50.ReadInfo().Ok());
 }
