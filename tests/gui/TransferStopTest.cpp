@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/eventfilter.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -147,41 +148,63 @@ bool EscapeReachesTheWindow() {
   return watch.m_bSeen;
 }
 
-TEST_F(TransferStop, EscapeStopsAnUploadAfterTheExchangeUnderWayAndChangesNothing) {
+TEST_F(TransferStop, EscapeStopsAReadOrUploadAfterTheExchangeUnderWayAndChangesNothing) {
   CWindowManager manager;
   if (!EscapeReachesTheWindow()) GTEST_SKIP() << "simulated keys do not reach the window (no XTEST)";
-  Pace(true);
+  struct {
+    const char* what;
+    int command;
+    int actAt;  // the progress call at which Escape comes
+    const char* pane;
+  } const cases[] = {
+      // The identity read shows eleven steps, then the structure scan begins.
+      {"identity read", ID_INFO, 4, "Identity read stopped."},
+      {"upload, in its identity read", ID_UPLOAD, 4, "Upload stopped: the document is unchanged."},
+      {"upload, in the structure scan", ID_UPLOAD, 20, "Upload stopped: the document is unchanged."},
+  };
   CQT40Doc& doc = *View()->GetDocument();
-  ASSERT_FALSE(doc.IsModified());
-  mu50::InProcessDevice().ClearRequests();
-  TheApp().FrontEnd().ClearShownBoxes();
-  bool stopShown = false;
-  bool infoEnabled = true;
-  // In the structure scan: the identity read has shown its eleven steps.
-  CUserDuringTransfer user(TheApp().FrontEnd(), 20, [&] {
-    wxButton* button = Frame().StatusBar()->StopButton();
-    stopShown = button && button->IsShown();
-    infoEnabled = Frame().ToolBar()->GetToolEnabled(qt40::ui::WxCommandId(ID_INFO));
-    wxUIActionSimulator().Char(WXK_ESCAPE);
-  });
-  Run(ID_UPLOAD, user);
+  wxMenuBar* menu = Frame().GetMenuBar();
+  ASSERT_NE(menu->FindItem(kStopTransferId), nullptr) << "no Stop entry in the menu";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The device column holds an earlier read, which the stop must leave alone.
+    doc.m_bDeviceInfoValid = 1;
+    doc.m_MU50.m_deviceProject.m_nHwNumber = 4242;
+    Pace(true);
+    mu50::InProcessDevice().ClearRequests();
+    TheApp().FrontEnd().ClearShownBoxes();
+    bool stopShown = false;
+    bool stopEntryEnabled = false;
+    bool infoEnabled = true;
+    CUserDuringTransfer user(TheApp().FrontEnd(), c.actAt, [&] {
+      wxButton* button = Frame().StatusBar()->StopButton();
+      stopShown = button && button->IsShown();
+      stopEntryEnabled = menu->IsEnabled(kStopTransferId);
+      infoEnabled = Frame().ToolBar()->GetToolEnabled(qt40::ui::WxCommandId(ID_INFO));
+      wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    Run(c.command, user);
 
-  EXPECT_TRUE(stopShown) << "no Stop button while the upload ran";
-  EXPECT_FALSE(infoEnabled) << "the device commands stayed enabled";
-  ASSERT_GE(user.m_nReceivedAtStop, 0) << "Escape did not stop the upload";
-  // Not one request after the one under way when Escape came.
-  EXPECT_EQ(static_cast<long>(Received().size()), user.m_nReceivedAtStop);
-  EXPECT_LT(Received().size(), 40u);
-  EXPECT_FALSE(TheApp().Channel().IsOpen());
-  EXPECT_FALSE(TheApp().Channel().StopRequested()) << "the stop outlived the command";
-  // The document as before: no project, not modified, no device column.
-  EXPECT_EQ(doc.m_bProjectValid, 0);
-  EXPECT_EQ(doc.m_bDeviceInfoValid, 0);
-  EXPECT_FALSE(doc.IsModified());
-  EXPECT_TRUE(doc.PathName().empty());
-  EXPECT_TRUE(BoxTexts().empty()) << "a box showed: " << BoxTexts().front();
-  EXPECT_EQ(MessagePane(), "Upload stopped: the document is unchanged.");
-  EXPECT_FALSE(Frame().StatusBar()->StopButton()->IsShown());
+    EXPECT_TRUE(stopShown) << "no Stop button while the command ran";
+    EXPECT_TRUE(stopEntryEnabled) << "the menu's Stop entry was disabled";
+    EXPECT_FALSE(infoEnabled) << "the device commands stayed enabled";
+    ASSERT_GE(user.m_nReceivedAtStop, 0) << "Escape did not stop the command";
+    // Not one request after the one under way when Escape came.
+    EXPECT_EQ(static_cast<long>(Received().size()), user.m_nReceivedAtStop);
+    EXPECT_LT(Received().size(), 40u);
+    EXPECT_FALSE(TheApp().Channel().IsOpen());
+    EXPECT_FALSE(TheApp().Channel().StopRequested()) << "the stop outlived the command";
+    // The document as before: no project, not modified, the earlier read.
+    EXPECT_EQ(doc.m_bProjectValid, 0);
+    EXPECT_EQ(doc.m_bDeviceInfoValid, 1);
+    EXPECT_EQ(doc.m_MU50.m_deviceProject.m_nHwNumber, 4242);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.PathName().empty());
+    EXPECT_TRUE(BoxTexts().empty()) << "a box showed: " << BoxTexts().front();
+    EXPECT_EQ(MessagePane(), c.pane);
+    EXPECT_FALSE(Frame().StatusBar()->StopButton()->IsShown());
+    EXPECT_FALSE(menu->IsEnabled(kStopTransferId));
+  }
   // The window works on: the next upload runs to its end.
   Pace(false);
   CUserDuringTransfer nobody(TheApp().FrontEnd(), -1, [] {});
