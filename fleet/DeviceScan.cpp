@@ -112,6 +112,10 @@ COutcome ScanLine(CCommunication& channel, const CScanSettings& settings,
         return opened;
       }
       for (int address : ProbedAddresses(settings, comType)) {
+        if (settings.Stopped()) {
+          channel.Close();
+          return {};
+        }
         if (progress) progress(done++, total);
         channel.Address = static_cast<int16_t>(address);
         std::string answer;

@@ -3,6 +3,7 @@
 // request of the identity read at a short time-out, and only the addresses
 // that answer get the whole identity read. The backup scans with it too.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,11 @@ struct CScanSettings {
   std::vector<int> addresses;           // empty: 0..99 for ISO 1745, 1..99 for Modbus
   int timeoutMs = 100;                  // per request, the identity read included
   int gapMs = 0;                        // more silence than the minimum, if longer
+  // Set from another thread: the scan ends after the exchange in progress
+  // (and a backup or comparison before its next device). None: it runs out.
+  const std::atomic<bool>* stop = nullptr;
+
+  bool Stopped() const { return stop && stop->load(); }
 };
 
 struct CFoundDevice {
@@ -62,7 +68,8 @@ std::vector<int> ProbedAddresses(const CScanSettings& settings, int16_t comType)
 // (a front end of the calling thread's own while each runs), so lines on
 // threads of their own never meet. found is called for each device as soon
 // as its identity was read; progress with the probes
-// done and the probes in all. Success, or the outcome of an open that failed
+// done and the probes in all. A stopped scan reports the devices found up
+// to then and no final progress. Success, or the outcome of an open that failed
 // (error: the channel's message).
 COutcome ScanLine(CCommunication& channel, const CScanSettings& settings,
              const std::function<void(const CFoundDevice&)>& found,
