@@ -47,7 +47,7 @@ private:
 // Uploads one device found on the channel's line into the folder.
 CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, const CFoundDevice& device,
                            const std::optional<std::string>& password, const std::string& folder,
-                           int16_t timeOut, int gapMs) {
+                           int16_t timeOut, int gapMs, const std::string& protectedMessage) {
   CBackupRecord record{port, device, {}, {}, {}, 0};
   const auto start = std::chrono::steady_clock::now();
   if (device.status != PROC_OK) {
@@ -75,7 +75,7 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (outcome.Kind() == EOutcome::Cancelled) {
     record.status = "protected";
-    if (record.message.empty()) record.message = "The device is password protected: give --password-file.";
+    if (record.message.empty()) record.message = protectedMessage;
   } else if (outcome.Kind() == EOutcome::Password || outcome.Kind() == EOutcome::Blocked) {
     record.status = "password";
     if (record.message.empty()) record.message = "The device did not take the password.";
@@ -94,7 +94,7 @@ CBackupRecord BackupDevice(CCommunication& channel, const std::string& port, con
 
 // Scans one line and uploads every device found on it, in order of address.
 void BackupLine(CLineBackup& line, const std::optional<std::string>& password, const std::string& folder,
-                const std::function<void(const CBackupRecord&)>& recorded) {
+                const std::function<void(const CBackupRecord&)>& recorded, const std::string& protectedMessage) {
   // Nothing of this line reaches the terminal's front end (no question, no
   // box) even outside a device's procedures.
   CDeviceFrontEnd quiet;
@@ -102,15 +102,20 @@ void BackupLine(CLineBackup& line, const std::optional<std::string>& password, c
   SetThreadTraceLabel(line.port);
   const int16_t timeOut = line.channel.TimeOut;
   std::vector<CFoundDevice> found;
-  const COutcome status = ScanLine(
-      line.channel, line.settings, [&found](const CFoundDevice& device) { found.push_back(device); }, {},
-      line.error);
-  if (!status.Ok() && line.error.empty()) line.error = "The line could not be opened.";
+  if (line.known) {
+    found = *line.known;
+  } else {
+    const COutcome status = ScanLine(
+        line.channel, line.settings, [&found](const CFoundDevice& device) { found.push_back(device); }, {},
+        line.error);
+    if (!status.Ok() && line.error.empty()) line.error = "The line could not be opened.";
+  }
   std::stable_sort(found.begin(), found.end(),
                    [](const CFoundDevice& a, const CFoundDevice& b) { return a.address < b.address; });
   for (const CFoundDevice& device : found) {
-    const CBackupRecord& record = line.records.emplace_back(
-        BackupDevice(line.channel, line.port, device, password, folder, timeOut, line.settings.gapMs));
+    if (line.settings.Stopped()) break;
+    const CBackupRecord& record = line.records.emplace_back(BackupDevice(
+        line.channel, line.port, device, password, folder, timeOut, line.settings.gapMs, protectedMessage));
     if (recorded) recorded(record);
   }
 }
@@ -167,13 +172,16 @@ std::string EarlierPortOfSameLine(CLineBackup& line, const std::list<CLineBackup
 }
 
 void BackupLines(std::list<CLineBackup>& lines, const std::optional<std::string>& password,
-                 const std::string& folder, const std::function<void(const CBackupRecord&)>& recorded) {
+                 const std::string& folder, const std::function<void(const CBackupRecord&)>& recorded,
+                 const std::string& protectedMessage) {
   // Each line on a thread of its own with a channel of its own: the lines
   // are independent, while one line's requests stay strictly in order.
   for (CLineBackup& line : lines) line.Reserve();
   std::vector<std::thread> threads;
   for (CLineBackup& line : lines)
-    threads.emplace_back([&line, &password, &folder, &recorded] { BackupLine(line, password, folder, recorded); });
+    threads.emplace_back([&line, &password, &folder, &recorded, &protectedMessage] {
+      BackupLine(line, password, folder, recorded, protectedMessage);
+    });
   for (std::thread& thread : threads) thread.join();
 }
 

@@ -45,6 +45,9 @@ struct CLineBackup {
   std::string port;  // as given
   CCommunication channel;
   CScanSettings settings;
+  // Devices found before (the window's rows): backed up without a scan of
+  // the line. None: the line is scanned first.
+  std::optional<std::vector<CFoundDevice>> known;
   std::string devicePath;  // the device the line's port reaches; empty for a provider's line
   CLineReservation reservation;
   std::vector<CBackupRecord> records;
@@ -59,11 +62,16 @@ struct CLineBackup {
 // Notes the device the line reaches.
 std::string EarlierPortOfSameLine(CLineBackup& line, const std::list<CLineBackup>& lines);
 
+// What a protected device's record says when no password was given: the
+// tool names its option, the window its own way.
+inline constexpr const char* kProtectedMessage = "The device is password protected: give --password-file.";
+
 // Scans every line and uploads each device found into folder, in order of
 // address, the lines at the same time. recorded gets each device's record
 // as soon as it is known, from the line's own thread.
 void BackupLines(std::list<CLineBackup>& lines, const std::optional<std::string>& password,
-                 const std::string& folder, const std::function<void(const CBackupRecord&)>& recorded);
+                 const std::string& folder, const std::function<void(const CBackupRecord&)>& recorded,
+                 const std::string& protectedMessage = kProtectedMessage);
 
 // Writes the summary of a run begun at started into folder, under the first
 // free name "backup-<time>[-n].json"; path gets the name tried last.
