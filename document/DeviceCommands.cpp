@@ -172,6 +172,13 @@ void CQT40Doc::OnProjectUpload() {
   EndCommand(stopped);
 }
 
+void CQT40Doc::UploadOverChannel() {
+  StatusSetPaneText(qt40::kMessagePane, " ");
+  CUploadSteps(*this).Run();
+  RefreshViews();
+  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+}
+
 void CQT40Doc::OnDeviceInfo() {
   std::string stopped;
   if (AskParameters(Window(), IDS_CAPTION_INFO, IDI_INFO, 0)) {

@@ -58,6 +58,9 @@ public:
   void OnDeviceInfo();
   void OnProjectUpload();
   void OnProjectDownload();
+  // The upload of the Upload command over the channel as it is set, without
+  // the parameters dialog: the line view has set it from a found device.
+  void UploadOverChannel();
 
   // The file dialog of Open (forSave false) and Save As. Returns the chosen
   // path, empty when cancelled. Tests answer it through SetFileNamePrompt.
