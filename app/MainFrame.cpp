@@ -19,6 +19,7 @@
 #include "app/RecentFileList.h"
 #include "app/TransferControl.h"
 #include "app/Translations.h"
+#include "app/lineview/LineViewFrame.h"
 #include "app/ui/AcceleratorBuilder.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/MenuBuilder.h"
@@ -82,8 +83,11 @@ bool CMainFrame::Create(wxDocManager* manager) {
   // GTK binds a key named in a menu label to that item as well ("S&ave
   // as...\tCtrl+S"), but wx offers a key to the focused window, and so to
   // this table, before the menu's own keys: Ctrl+S runs Save.
-  if (auto accelerators = module->Accelerators(IDR_MAINFRAME))
-    SetAcceleratorTable(ui::BuildAcceleratorTable(*accelerators));
+  if (auto accelerators = module->Accelerators(IDR_MAINFRAME)) {
+    std::vector<wxAcceleratorEntry> entries = ui::ToAcceleratorEntries(*accelerators);
+    entries.emplace_back(wxACCEL_CTRL, 'L', kLineViewCommandId);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+  }
 
   m_pToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, kToolBarId);
   if (!m_pToolBar || !ui::FillToolBar(m_pToolBar, *toolLayout, ui::LoadResBitmap(IDR_MAINFRAME),
@@ -100,6 +104,7 @@ bool CMainFrame::Create(wxDocManager* manager) {
   Bind(wxEVT_MENU, &CMainFrame::OnNextLanguage, this, ui::WxCommandId(ID_NEXT_LANGUAGE));
   Bind(wxEVT_MENU, &CMainFrame::OnHelpIndex, this, ui::WxCommandId(ID_HELP_INDEX));
   Bind(wxEVT_MENU, &CMainFrame::OnAppExit, this, ui::WxCommandId(ID_APP_EXIT));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { CLineViewFrame::ShowLineView(this); }, kLineViewCommandId);
   Bind(wxEVT_MENU, &CMainFrame::OnViewToolBar, this, ui::WxCommandId(ID_VIEW_TOOLBAR));
   Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, ui::WxCommandId(ID_VIEW_STATUS_BAR));
   Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ui::WxCommandId(ID_FILE_MRU_FIRST),
@@ -129,6 +134,13 @@ void CMainFrame::InstallMenuBar(wxMenuBar* bar) {
     m_retiredMenuBars.emplace_back(old);
   }
   AddStopEntry(bar);
+  // The line view's entry is the program's own, in every language's View menu.
+  wxMenu* viewMenu = nullptr;
+  if (bar->FindItem(ui::WxCommandId(ID_VIEW_STATUS_BAR), &viewMenu) && viewMenu) {
+    viewMenu->AppendSeparator();
+    viewMenu->Append(kLineViewCommandId, _("&Line view...") + "\tCtrl+L",
+                     _("Scans whole lines and backs up, compares or downloads their devices"));
+  }
   SetMenuBar(bar);
   if (!history) return;
   wxMenu* fileMenu = nullptr;

@@ -10,11 +10,12 @@ qt40_use_wxgui(qt40_ui)
 
 # Everything of the program but its entry point, so that tests can start the
 # application object in their own process.
-file(GLOB GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+file(GLOB GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/lineview/*.cpp)
 list(FILTER GUI_SOURCES EXCLUDE REGEX "/Main\\.cpp$")
 add_library(qt40_gui STATIC ${GUI_SOURCES})
 target_include_directories(qt40_gui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qt40_gui PUBLIC qt40_ui qt40_document qt40_platform qt40sim)
+target_link_libraries(qt40_gui PUBLIC qt40_ui qt40_document qt40_platform qt40sim qt40_fleet)
 foreach(lib qt40_appcore qt40_project qt40_comm)
   if(TARGET ${lib})
     target_link_libraries(qt40_gui PUBLIC ${lib})
