@@ -1,0 +1,221 @@
+// The line view as an engineer uses it, over two simulated lines on
+// pseudo-terminals that COM1 and COM2 of the port map point at: the scan
+// finds every device once, the backup writes a file per device and the
+// summary, the comparison tells equal from different rows, and the download
+// writes the window's project into one device after another, leaving alone a
+// device whose identity read fails. What the window remembers comes back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/MainFrame.h"
+#include "app/QT40App.h"
+#include "app/lineview/LineViewFrame.h"
+#include "app/ui/WinStyles.h"
+#include "document/QT40Doc.h"
+#include "document/QT40View.h"
+#include "tests/gui/AppHarness.h"
+#include "tests/gui/WindowManager.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+
+using namespace guitest;
+using qt40test::CSimProcess;
+using qt40test::CTempFolder;
+
+namespace {
+
+std::string PortsIni(const CSimProcess& a, const CSimProcess& b, const std::string& more = {}) {
+  return "[Settings]\nComPort=9\n[Ports]\nCOM1=" + a.Path() + "\nCOM2=" + b.Path() + "\n" + more;
+}
+
+CLineViewFrame& OpenLineView() {
+  wxCommandEvent open(wxEVT_MENU, kLineViewCommandId);
+  Frame().GetEventHandler()->ProcessEvent(open);
+  PumpEvents();
+  CLineViewFrame* view = CLineViewFrame::Current();
+  if (!view) throw std::runtime_error("the line view did not open");
+  return *view;
+}
+
+// Lets the workers run until the job has ended (a hang guard, not a timing).
+void WaitIdle(CLineViewFrame& view) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (view.Busy() && std::chrono::steady_clock::now() < giveUp) {
+    PumpEvents();
+    wxMilliSleep(10);
+  }
+  PumpEvents();
+  ASSERT_FALSE(view.Busy()) << "the job did not end";
+}
+
+// "COM1:3" -> status of each row.
+std::map<std::string, std::string> RowStates(const CLineViewFrame& view) {
+  std::map<std::string, std::string> states;
+  for (const CLineViewRow& row : view.Rows())
+    states[row.port + ":" + std::to_string(row.device.address)] += row.status;
+  return states;
+}
+
+std::vector<size_t> AllRows(const CLineViewFrame& view) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < view.Rows().size(); ++i) rows.push_back(i);
+  return rows;
+}
+
+void CloseLineView() {
+  if (CLineViewFrame* view = CLineViewFrame::Current()) view->Close();
+  PumpEvents();
+}
+
+}  // namespace
+
+TEST(LineView, ScanBackUpAndVerifyTwoLines) {
+  CWindowManager manager;
+  CSimProcess lineA({"--devices", "3,7"});
+  CSimProcess lineB({"--devices", "5,12"});
+  ASSERT_FALSE(lineA.Path().empty());
+  ASSERT_FALSE(lineB.Path().empty());
+  StartApp({.settingsIni = PortsIni(lineA, lineB)});
+  CLineViewFrame& view = OpenLineView();
+  view.SetScanChoice({{"COM1", "COM2"}, {0}, {9600}, "0-15", 100});
+  ASSERT_TRUE(view.StartScan());
+  WaitIdle(view);
+
+  std::map<std::string, std::string> found = RowStates(view);
+  EXPECT_EQ(view.Rows().size(), 4u) << "every device once";
+  for (const char* device : {"COM1:3", "COM1:7", "COM2:5", "COM2:12"}) EXPECT_EQ(found[device], "found") << device;
+  for (size_t line = 0; line < 2; ++line)
+    EXPECT_EQ(view.LineState(line).rfind("100 % done; 2 devices", 0), 0u) << view.LineState(line);
+  EXPECT_EQ(view.Rows()[0].Column(3).empty(), false) << "the HW-Code is shown";
+  view.SelectRows(AllRows(view));
+  PumpEvents();
+  SaveScreenshot(view, "line_view");
+
+  CTempFolder folder("lineview");
+  const std::string backups = folder.File("backups");
+  ASSERT_TRUE(view.BackUp(backups));
+  WaitIdle(view);
+  int files = 0;
+  std::string fileOfCom1At3;
+  for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".bdg") continue;
+    ++files;
+    if (name.rfind("COM1_3_", 0) == 0) fileOfCom1At3 = entry.path().string();
+  }
+  EXPECT_EQ(files, 4) << "one file per device";
+  for (const auto& [device, status] : RowStates(view)) EXPECT_EQ(status.rfind("saved: ", 0), 0u) << device << status;
+  ASSERT_FALSE(view.LastSummaryPath().empty());
+  const nlohmann::json summary = nlohmann::json::parse(std::ifstream(view.LastSummaryPath()));
+  EXPECT_EQ(summary["format"], "qt40/1");
+  EXPECT_EQ(summary["devices"].size(), 4u);
+  EXPECT_EQ(summary["lines"].size(), 2u);
+  ASSERT_FALSE(fileOfCom1At3.empty());
+
+  std::string shown;
+  OnNextModal([&shown](wxDialog& dialog) {
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* text = dynamic_cast<wxTextCtrl*>(child)) shown = text->GetValue().ToStdString();
+    dialog.EndModal(wxID_OK);
+  });
+  ASSERT_TRUE(view.Verify(fileOfCom1At3));
+  WaitIdle(view);
+  const std::map<std::string, std::string> compared = RowStates(view);
+  EXPECT_EQ(compared.at("COM1:3"), "equal");
+  for (const char* device : {"COM1:7", "COM2:5", "COM2:12"})
+    EXPECT_EQ(compared.at(device).rfind("different", 0), 0u) << device << compared.at(device);
+  EXPECT_NE(shown.find("--- " + fileOfCom1At3), std::string::npos) << shown;
+  EXPECT_NE(shown.find("+++ device at COM2, address 12"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("address 3\n"), std::string::npos) << "an equal device shows no differences";
+
+  // Open uploads the device into the document as the Upload command with its
+  // port, protocol, speed and address does, its success message included.
+  size_t rowAt12 = 0;
+  while (rowAt12 < view.Rows().size() && view.Rows()[rowAt12].device.address != 12) ++rowAt12;
+  ASSERT_LT(rowAt12, view.Rows().size());
+  view.SelectRows({rowAt12});
+  TheApp().FrontEnd().StartScript();
+  TheApp().FrontEnd().ClearShownBoxes();
+  view.OpenSelected();
+  EXPECT_EQ(TheApp().Channel().Port, "COM2");
+  EXPECT_EQ(TheApp().Channel().Address, 12);
+  EXPECT_EQ(View()->GetDocument()->m_bProjectValid, 1);
+  EXPECT_EQ(View()->GetDocument()->m_MU50.m_fileProject.m_nHwNumber,
+            view.Rows()[rowAt12].device.identity.m_nHwNumber);
+  EXPECT_EQ(TheApp().FrontEnd().ShownBoxes().size(), 1u) << "the upload's success message";
+  View()->GetDocument()->Modify(false);
+
+  // The rows, the folder and the ranges come back with the window.
+  CloseLineView();
+  CLineViewFrame& again = OpenLineView();
+  EXPECT_EQ(again.Rows().size(), 4u);
+  EXPECT_EQ(again.ScanChoice().addresses, "0-15");
+  EXPECT_EQ(again.ScanChoice().ports, (std::vector<std::string>{"COM1", "COM2"}));
+  CloseLineView();
+  StopApp();
+}
+
+TEST(LineView, DownloadWritesEachDeviceAndSparesOneWhoseIdentityFails) {
+  CWindowManager manager;
+  CTempFolder folder("lineview");
+  // The project: the engineering of a device of the same identity with fewer blocks.
+  const std::string project = folder.File("project.bdg");
+  {
+    CSimProcess source({"--devices", "3", "--blocks", "4"});
+    ASSERT_FALSE(source.Path().empty());
+    const qt40test::CRunResult upload =
+        qt40test::RunQt40({"upload", "--port", source.Path(), "--address", "3", project, "--force"}, folder);
+    ASSERT_EQ(upload.exitStatus, 0) << upload.err;
+  }
+  CSimProcess lineA({"--devices", "3"});
+  // The first request line B hears, the identity read of the device at 5, is refused.
+  CSimProcess lineB({"--devices", "3,5", "--fault", "nak@1"});
+  ASSERT_FALSE(lineA.Path().empty());
+  ASSERT_FALSE(lineB.Path().empty());
+  // Remembered rows, in the order the downloads run: the failing device first on its line.
+  const std::string zeros = "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
+  StartApp({.settingsIni = PortsIni(lineA, lineB,
+                                    "[LineView]\nRows=3\nRow1=COM2\t0\t9600\t5\t0" + zeros +
+                                        "\nRow2=COM1\t0\t9600\t3\t0" + zeros + "\nRow3=COM2\t0\t9600\t3\t0" +
+                                        zeros + "\n")});
+  ASSERT_NE(TheApp().OpenDocumentFile(project), nullptr);
+  CLineViewFrame& view = OpenLineView();
+  ASSERT_EQ(view.Rows().size(), 3u);
+  for (const CLineViewRow& row : view.Rows()) EXPECT_EQ(row.status, "remembered");
+  view.SelectRows(AllRows(view));
+
+  TheApp().FrontEnd().StartScript({qt40::IDYES});
+  TheApp().FrontEnd().ClearShownBoxes();
+  view.DownloadProject();
+  WaitIdle(view);
+  const auto& boxes = TheApp().FrontEnd().ShownBoxes();
+  ASSERT_FALSE(boxes.empty());
+  const std::string& question = boxes.front().text;
+  for (const char* line : {"COM2\taddress 5\t", "COM1\taddress 3\t", "COM2\taddress 3\t"})
+    EXPECT_NE(question.find(line), std::string::npos) << question;
+  std::map<std::string, std::string> states = RowStates(view);
+  EXPECT_EQ(states["COM1:3"], "downloaded");
+  EXPECT_EQ(states["COM2:3"], "downloaded");
+  EXPECT_EQ(states["COM2:5"].rfind("not downloaded: ", 0), 0u) << states["COM2:5"];
+
+  OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+  ASSERT_TRUE(view.Verify(project));
+  WaitIdle(view);
+  states = RowStates(view);
+  EXPECT_EQ(states["COM1:3"], "equal");
+  EXPECT_EQ(states["COM2:3"], "equal");
+  EXPECT_EQ(states["COM2:5"].rfind("different", 0), 0u) << "nothing reached the device: " << states["COM2:5"];
+  CloseLineView();
+  View()->GetDocument()->Modify(false);
+  StopApp();
+}
