@@ -176,7 +176,7 @@ void CLineViewFrame::BuildControls() {
   m_pDevices = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(-1, 240), wxLC_REPORT);
   const std::pair<wxString, int> columns[] = {
       {_("Port"), 130},    {_("Protocol"), 75},  {_("Speed"), 55},     {_("Address"), 60},  {_("HW-Code"), 120},
-      {_("SW-Code"), 110}, {_("Op. version"), 75}, {_("Password"), 70}, {_("Status"), 300},
+      {_("SW-Code"), 110}, {_("Op. version"), 90}, {_("Password"), 75}, {_("Status"), 300},
   };
   for (const auto& [title, width] : columns) m_pDevices->AppendColumn(title, wxLIST_FORMAT_LEFT, width);
   top->Add(m_pDevices, 1, wxEXPAND | wxALL, 6);

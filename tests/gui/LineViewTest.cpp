@@ -14,7 +14,9 @@
 #include <thread>
 
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "app/MainFrame.h"
@@ -45,6 +47,22 @@ CLineViewFrame& OpenLineView() {
   CLineViewFrame* view = CLineViewFrame::Current();
   if (!view) throw std::runtime_error("the line view did not open");
   return *view;
+}
+
+// Ctrl+L on the main window, as a user presses it through the X server; the
+// window is raised before every try, since other tests may share the display.
+CLineViewFrame* PressCtrlL() {
+  wxUIActionSimulator simulator;
+  for (int attempt = 0; attempt < 3 && !CLineViewFrame::Current(); ++attempt) {
+    Frame().Raise();
+    PumpEvents();
+    simulator.Char('L', wxMOD_CONTROL);
+    for (int i = 0; i < 40 && !CLineViewFrame::Current(); ++i) {
+      PumpEvents();
+      wxMilliSleep(25);
+    }
+  }
+  return CLineViewFrame::Current();
 }
 
 // Lets the workers run until the job has ended (a hang guard, not a timing).
@@ -86,7 +104,20 @@ TEST(LineView, ScanBackUpAndVerifyTwoLines) {
   ASSERT_FALSE(lineA.Path().empty());
   ASSERT_FALSE(lineB.Path().empty());
   StartApp({.settingsIni = PortsIni(lineA, lineB)});
-  CLineViewFrame& view = OpenLineView();
+  const wxMenuItem* entry = Frame().GetMenuBar()->FindItem(kLineViewCommandId);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetItemLabel(), "&Line view...\tCtrl+L");
+  ASSERT_NE(PressCtrlL(), nullptr) << "Ctrl+L did not open the line view";
+  CLineViewFrame& view = *CLineViewFrame::Current();
+
+  // Stop ends a long scan early and says so per line.
+  view.SetScanChoice({{"COM1", "COM2"}, {0, 1}, {2400, 4800, 9600, 19200}, "0-99", 100});
+  ASSERT_TRUE(view.StartScan());
+  view.Stop();
+  WaitIdle(view);
+  for (size_t line = 0; line < 2; ++line)
+    EXPECT_NE(view.LineState(line).find("stopped"), std::string::npos) << view.LineState(line);
+
   view.SetScanChoice({{"COM1", "COM2"}, {0}, {9600}, "0-15", 100});
   ASSERT_TRUE(view.StartScan());
   WaitIdle(view);
