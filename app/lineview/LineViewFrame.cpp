@@ -97,6 +97,28 @@ std::string BackupStatus(const CBackupRecord& record) {
   return Std(_("not saved: ")) + record.message;
 }
 
+// Two ports that reach one line would mix their requests on it, each
+// worker talking over a channel of its own: the message that refuses them,
+// empty when every port is a line of its own.
+std::string SameLineProblem(const std::vector<std::string>& ports) {
+  std::list<CLineBackup> lines;
+  for (const std::string& port : ports) {
+    CLineBackup& line = lines.emplace_back();
+    line.port = port;
+    line.channel.Port = port;
+    if (const std::string other = EarlierPortOfSameLine(line, lines); !other.empty())
+      return Std(wxString::Format(_("%s reaches the same line as %s: choose one of them."), Utf8(port), Utf8(other)));
+  }
+  return {};
+}
+
+bool RefusedForSameLine(const std::vector<std::string>& ports) {
+  const std::string problem = SameLineProblem(ports);
+  if (problem.empty()) return false;
+  qt40::FrontEnd().MessageBox(problem, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+  return true;
+}
+
 }  // namespace
 
 CLineViewFrame* CLineViewFrame::Current() { return g_pCurrent; }
@@ -405,6 +427,7 @@ bool CLineViewFrame::StartScan() {
     qt40::FrontEnd().MessageBox(Std(problem), qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
     return false;
   }
+  if (RefusedForSameLine(choice.ports)) return false;
   settings.comTypes = choice.comTypes;
   settings.bauds = choice.bauds;
   settings.timeoutMs = choice.timeoutMs;
@@ -510,7 +533,7 @@ void CLineViewFrame::FinishJob() {
 
 bool CLineViewFrame::BackUp(const std::string& folder) {
   const std::vector<size_t> selected = SelectedRows();
-  if (Busy() || selected.empty()) return false;
+  if (Busy() || selected.empty() || RefusedForSameLine(SelectedPorts(selected))) return false;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder)) {
@@ -528,14 +551,7 @@ bool CLineViewFrame::BackUp(const std::string& folder) {
     line.known.emplace();
     for (size_t row : selected)
       if (m_rows[row].port == port) line.known->push_back(m_rows[row].device);
-    // Two ports of one line would mix their requests on it.
-    if (const std::string other = EarlierPortOfSameLine(line, *lines); !other.empty()) {
-      qt40::FrontEnd().MessageBox(
-          Std(wxString::Format(_("%s reaches the same line as %s: select the devices of one of them."),
-                               Utf8(port), Utf8(other))),
-          qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
-      return false;
-    }
+    (void)EarlierPortOfSameLine(line, *lines);  // notes the device the line reaches, for its reservation
   }
   for (size_t row : selected) SetRowStatus(row, Std(_("waiting")));
   m_strFolder = folder;
@@ -561,7 +577,7 @@ bool CLineViewFrame::BackUp(const std::string& folder) {
 
 bool CLineViewFrame::Verify(const std::string& projectFile) {
   const std::vector<size_t> selected = SelectedRows();
-  if (Busy() || selected.empty()) return false;
+  if (Busy() || selected.empty() || RefusedForSameLine(SelectedPorts(selected))) return false;
   auto project = std::make_shared<CMU50Project>();
   int projectValid = 0;
   if (const unsigned failure = qt40::project::LoadProjectFile(projectFile, *project, projectValid); failure != 0) {

@@ -103,12 +103,20 @@ TEST(LineView, ScanBackUpAndVerifyTwoLines) {
   CSimProcess lineB({"--devices", "5,12"});
   ASSERT_FALSE(lineA.Path().empty());
   ASSERT_FALSE(lineB.Path().empty());
-  StartApp({.settingsIni = PortsIni(lineA, lineB)});
+  // COM3 is a second name of line A.
+  StartApp({.settingsIni = PortsIni(lineA, lineB, "COM3=" + lineA.Path() + "\n")});
   const wxMenuItem* entry = Frame().GetMenuBar()->FindItem(kLineViewCommandId);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->GetItemLabel(), "&Line view...\tCtrl+L");
   ASSERT_NE(PressCtrlL(), nullptr) << "Ctrl+L did not open the line view";
   CLineViewFrame& view = *CLineViewFrame::Current();
+
+  // Two names of one line would mix their requests on it.
+  TheApp().FrontEnd().ClearShownBoxes();
+  view.SetScanChoice({{"COM1", "COM3"}, {0}, {9600}, "0-15", 100});
+  EXPECT_FALSE(view.StartScan());
+  ASSERT_EQ(TheApp().FrontEnd().ShownBoxes().size(), 1u);
+  EXPECT_EQ(TheApp().FrontEnd().ShownBoxes()[0].text, "COM3 reaches the same line as COM1: choose one of them.");
 
   // Stop ends a long scan early and says so per line.
   view.SetScanChoice({{"COM1", "COM2"}, {0, 1}, {2400, 4800, 9600, 19200}, "0-99", 100});
