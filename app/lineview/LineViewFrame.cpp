@@ -593,7 +593,7 @@ bool CLineViewFrame::Verify(const std::string& projectFile) {
   m_strProjectFile = projectFile;
   CComparedProject compared;
   compared.name = projectFile;
-  compared.rules.bTransmitAddress = TheChannelHost().DownloadAddress() != 0;
+  compared.rules.bTransmitAddress = false;  // the line view's download keeps each device's address
   const int16_t timeOut = TheChannelHost().Channel().TimeOut;
   m_stop = false;
   m_eJob = EJob::Verify;
@@ -676,7 +676,9 @@ void CLineViewFrame::DownloadProject() {
   for (size_t row : selected) SetRowStatus(row, Std(_("waiting")));
   qt40::CFrontEnd& window = qt40::FrontEnd();
   const CCommunication& appChannel = TheChannelHost().Channel();
-  const bool transmitAddress = TheChannelHost().DownloadAddress() != 0;
+  // Never the project's address and speed: every device of a line would
+  // take the same address, and the line could no longer tell them apart.
+  const bool transmitAddress = false;
   for (size_t row : selected) {
     SetRowStatus(row, Std(_("downloading")));
     const CFoundDevice& device = m_rows[row].device;
