@@ -393,7 +393,16 @@ void CMainFrame::ShowPrompt(int commandId) {
   m_pStatusBar->SetStatusText(Utf8(text), 0);
 }
 
-void CMainFrame::OnMenuHighlight(wxMenuEvent& event) { ShowPrompt(event.GetMenuId()); }
+void CMainFrame::OnMenuHighlight(wxMenuEvent& event) {
+  // The line view's entry is the program's own, not the module's: its prompt
+  // is the item's help text.
+  if (event.GetMenuId() == kLineViewCommandId) {
+    const wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(kLineViewCommandId) : nullptr;
+    if (m_pStatusBar && item) m_pStatusBar->SetStatusText(item->GetHelp(), 0);
+    return;
+  }
+  ShowPrompt(event.GetMenuId());
+}
 
 void CMainFrame::OnMenuClose(wxMenuEvent&) { ShowPrompt(0); }
 
