@@ -152,31 +152,31 @@ void CQT40Doc::OnProjectDownload() {
 }
 
 void CQT40Doc::OnProjectUpload() {
-  std::string stopped;
   if (AskParameters(Window(), IDS_CAPTION_UPLOAD, IDI_UPLOAD, 0)) {
-    StatusSetPaneText(qt40::kMessagePane, " ");
-    const CDeviceColumn before{m_MU50.m_deviceProject, m_bDeviceInfoValid};
-    COutcome outcome;
-    {
-      CTransferScope transfer(ETransfer::Upload);
-      outcome = CUploadSteps(*this).Run();
-    }
-    if (IsStopped(outcome)) {
-      m_MU50.m_deviceProject = before.project;
-      m_bDeviceInfoValid = before.bValid;
-      StatusSetPaneText(qt40::kProgressPane, " ");
-      stopped = Utf8(_("Upload stopped: the document is unchanged."));
-    }
+    UploadOverChannel();
+    return;
   }
   RefreshViews();
-  EndCommand(stopped);
+  EndCommand({});
 }
 
 void CQT40Doc::UploadOverChannel() {
+  std::string stopped;
   StatusSetPaneText(qt40::kMessagePane, " ");
-  CUploadSteps(*this).Run();
+  const CDeviceColumn before{m_MU50.m_deviceProject, m_bDeviceInfoValid};
+  COutcome outcome;
+  {
+    CTransferScope transfer(ETransfer::Upload);
+    outcome = CUploadSteps(*this).Run();
+  }
+  if (IsStopped(outcome)) {
+    m_MU50.m_deviceProject = before.project;
+    m_bDeviceInfoValid = before.bValid;
+    StatusSetPaneText(qt40::kProgressPane, " ");
+    stopped = Utf8(_("Upload stopped: the document is unchanged."));
+  }
   RefreshViews();
-  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  EndCommand(stopped);
 }
 
 void CQT40Doc::OnDeviceInfo() {
