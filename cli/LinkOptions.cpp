@@ -62,7 +62,8 @@ void AddLinkOptions(CLI::App& command, CLinkOptions& options) {
   command.add_flag("-q,--quiet", options.bQuiet, "no success message and no progress: only what went wrong");
   command.add_flag("--save-settings", options.bSaveSettings,
                    "keep port, protocol, speed and address as the defaults of this tool and the "
-                   "desktop program (a device path becomes the path of its COM port)");
+                   "desktop program (a device path becomes the path of its COM port); --rs485 and "
+                   "--rs485-delays become that COM port's setting");
   command.add_flag("--trace", options.bTrace,
                    "print every frame sent and received, with a time stamp, on standard error");
   command.add_flag("--yes", options.bYes, "answer Yes to questions (default: No)");
@@ -209,10 +210,21 @@ int SaveLinkSettings(const CLinkOptions& options, const CCommunication& communic
   CSettingsStore& store = SettingsStore();
   // The settings keep a COM entry: a device path becomes the path of one.
   int comEntry = PortListIndexOfName(communication.Port);
+  bool newPath = false;
   if (KeptAsPath(communication.Port)) {
     comEntry = ComEntryForDevicePath(communication.Port).value_or(0);
-    if (ComPortPath(comEntry) != communication.Port)
-      store.SetProfileString(kPortsSection, ComName(comEntry), communication.Port);
+    newPath = ComPortPath(comEntry) != communication.Port;
+    if (newPath) store.SetProfileString(kPortsSection, ComName(comEntry), communication.Port);
+  }
+  // The COM entry keeps the RS-485 mode the run used: the one given, or, for
+  // a device that just took the entry, none (a mode set for the entry's
+  // former device would otherwise drive the new one).
+  if (comEntry >= 0 && comEntry < kComPortCount) {
+    const std::string key = ComRs485Key(comEntry);
+    if (std::optional<CRs485Settings> given = Rs485Override(); given && !options.strRs485.empty())
+      store.SetProfileString(kPortsSection, key, Rs485Value(*given));
+    else if (newPath && ParseRs485Value(store.GetProfileString(kPortsSection, key)) != CRs485Settings())
+      store.SetProfileString(kPortsSection, key, Rs485Value(CRs485Settings()));
   }
   SetExitSettings(comEntry, communication, downloadAddress, CliLanguage().GetLanguage());
   if (store.Flush()) return exitStatus;

@@ -17,6 +17,11 @@
 #include <sstream>
 
 #include "cli/ExitStatus.h"
+#include "cli/LinkOptions.h"
+#include "cli/TerminalFrontEnd.h"
+#include "comm/Communication.h"
+#include "drivers/link/Rs485Settings.h"
+#include "platform/SettingsStore.h"
 #include "fleet/JsonDocument.h"
 #include "drivers/link/PortList.h"
 #include "project/MU50.h"
@@ -567,6 +572,77 @@ TEST_F(CliCommands, SavedDevicePathNeverTakesOverAnotherDevicesPort) {
   EXPECT_NE(stored.find("COM1=/dev/ttyUSB0"), std::string::npos) << stored;
   EXPECT_NE(stored.find("COM2=" + sim.Path()), std::string::npos) << stored;
   EXPECT_NE(stored.find("ComPort=1"), std::string::npos) << stored;
+}
+
+TEST_F(CliCommands, SavedPortKeepsTheRs485ModeTheRunUsed) {
+  const std::string folder = m_folder.Path() + "/config/Orvanto GmbH";
+  std::filesystem::create_directories(folder);
+  const std::string ini = folder + "/QT40_new.ini";
+  // An RS-485 mode set for COM1 while it was the PC's own port.
+  const std::string old = "[Ports]\nCOM1RS485=rts-on-send,0,0\n";
+  WriteText(ini, old);
+  CSimProcess sim({});
+  ASSERT_FALSE(sim.Path().empty());
+
+  // A pseudo-terminal has no RS-485 mode: the port is not available and nothing is kept.
+  CRunResult refused = Qt40({"info", "--port", sim.Path(), "--rs485", "--save-settings"});
+  EXPECT_EQ(refused.exitStatus, kExitPort) << refused.err;
+  EXPECT_EQ(ReadText(ini), old);
+
+  // The device that takes COM1 was used without RS-485 and keeps it off.
+  ASSERT_EQ(Qt40({"info", "--port", sim.Path(), "--save-settings"}).exitStatus, kExitOk);
+  const std::string stored = ReadText(ini);
+  EXPECT_NE(stored.find("COM1=" + sim.Path()), std::string::npos) << stored;
+  EXPECT_NE(stored.find("COM1RS485=off"), std::string::npos) << stored;
+}
+
+// --rs485 with --save-settings becomes the COM entry's setting. A line that
+// accepts RS-485 mode needs a UART: the settings are saved here as by a
+// command whose line opened.
+TEST(CliSaveSettings, Rs485OptionsBecomeTheComEntrysSetting) {
+  qt40test::CTempFolder folder;
+  setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  qt40::SettingsStore().Reset();
+  const std::string ini = qt40::SettingsStore().FilePath();
+  const std::string adapter = folder.File("ttyUSB3");
+  struct Case {
+    const char* port;
+    const char* mode;
+    const char* delays;
+    int exitStatus;  // the command's
+    std::string expected;  // in the file afterwards; empty: no RS-485 key at all
+  };
+  const Case cases[] = {
+      {"COM3", "rts-after-send", "5,10", kExitOk, "COM3RS485=rts-after-send,5,10"},
+      {"com3", "true", "", kExitOk, "COM3RS485=rts-on-send,0,0"},
+      // A device path takes the first free entry with the mode given.
+      {adapter.c_str(), "true", "0,100", kExitOk, "COM1=" + adapter + "\nCOM1RS485=rts-on-send,0,100"},
+      // A port that did not open keeps nothing.
+      {"COM3", "rts-after-send", "", kExitPort, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+    WriteText(ini, "[Ports]\nCOM3=" + folder.File("nodevice") + "\n");
+    qt40::SettingsStore().Reset();
+    CLinkOptions options;
+    options.strPort = c.port;
+    options.strRs485 = c.mode;
+    options.strRs485Delays = c.delays;
+    options.bSaveSettings = true;
+    qt40::comm::CCommunication communication;
+    std::string error;
+    ASSERT_EQ(ApplyLinkOptions(options, communication, error), 0) << c.port << ": " << error;
+    std::ostringstream err;
+    CTerminalFrontEnd frontEnd(err, {});
+    EXPECT_EQ(SaveLinkSettings(options, communication, 0, c.exitStatus, frontEnd), c.exitStatus) << err.str();
+    const std::string stored = ReadText(ini);
+    if (c.expected.empty())
+      EXPECT_EQ(stored.find("RS485"), std::string::npos) << stored;
+    else
+      EXPECT_NE(stored.find(c.expected), std::string::npos) << c.port << ":\n" << stored;
+  }
+  qt40::SetRs485Override(std::nullopt);
+  qt40::SettingsStore().Reset();
 }
 
 TEST_F(CliCommands, UsageAndFileErrors) {
