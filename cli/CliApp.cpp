@@ -49,6 +49,15 @@ void AddScanOptions(CLI::App& command, CScanOptions& options, bool withPort = tr
   command.add_flag("-q,--quiet", options.bQuiet, "no progress: only the devices and what went wrong");
 }
 
+void AddArchiveOptions(CLI::App& command, CArchiveOptions& options, const std::string& what) {
+  command.add_option("--archive", options.strFolder,
+                     "keep " + what + " as versions in the engineering archive in this folder (a git "
+                     "repository, made on first use)");
+  command.add_flag("--strip-passwords", options.bStripPasswords,
+                   "keep the versions without the engineering password text (the archive still says "
+                   "whether a device has one); such a version cannot be downloaded");
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -79,6 +88,7 @@ int RunCli(int argc, char** argv) {
   CInfoOptions infoOptions;
   CScanOptions scan;
   CBackupOptions backup;
+  CHistoryOptions history;
 
   CLI::App* info = app.add_subcommand("info", "Read the identity of the device and print it as the info view shows it");
   AddLinkOptions(*info, link);
@@ -107,6 +117,7 @@ int RunCli(int argc, char** argv) {
   down->add_option("--password-file", download.strPasswordFile,
                    "--verify: file whose first line is the device's password, when the project "
                    "carries none (- reads standard input)");
+  AddArchiveOptions(*down, download.archive, "what the device holds after the download (read back as by --verify)");
   AddLinkOptions(*down, link);
 
   CLI::App* ve = app.add_subcommand(
@@ -124,7 +135,12 @@ int RunCli(int argc, char** argv) {
   AddLinkOptions(*ve, link);
 
   CLI::App* sh = app.add_subcommand("show", "Print a project file: identity, password state and every text");
-  sh->add_option("FILE", show.strFile, "the project file (.bdg; - reads standard input)")->required();
+  sh->add_option("FILE", show.strFile,
+                 "the project file (.bdg; - reads standard input; archive:PORT/ADDRESS[@REV] a version of the "
+                 "engineering archive)")
+      ->required();
+  sh->add_option("--archive", show.strArchive,
+                 "the engineering archive an archive: name reads (default: $XDG_DATA_HOME/qt40/archive)");
   sh->add_flag("--json", show.bJson, "print JSON instead of text");
   sh->add_flag("--reveal-password", show.bRevealPassword, "include the engineering password itself");
 
@@ -152,8 +168,26 @@ int RunCli(int argc, char** argv) {
                  "file whose first line is the password tried on every protected device (without it they "
                  "are skipped as \"protected\")");
   bu->add_option("DIR", backup.strFolder, "the folder of the project files and the summary")->required();
+  AddArchiveOptions(*bu, backup.archive, "every device that is new or changed");
+  bu->add_option("--on-change", backup.strOnChange,
+                 "with --archive: a command run (without a shell) for each new or changed device, with "
+                 "QT40_PORT, QT40_ADDRESS, QT40_FILE, QT40_CHANGE, QT40_PLACE, QT40_COMMIT and QT40_ARCHIVE "
+                 "in its environment")
+      ->needs(bu->get_option("--archive"));
 
-  for (CLI::App* command : {info, up, down, ve, sh, df, po, sc, bu}) command->footer(ExitStatusHelp());
+  CLI::App* hi = app.add_subcommand("history", "List the versions of the engineering archive, or the differences "
+                                               "between two");
+  hi->add_option("--archive", history.strArchive,
+                 "the engineering archive (default: $XDG_DATA_HOME/qt40/archive)");
+  hi->add_option("--port", history.strPort, "only the devices of this line");
+  hi->add_option("--address", history.nAddress, "only the devices at this address")->check(CLI::Range(0, 99));
+  hi->add_option("--diff", history.diff,
+                 "print the differences of the engineering between two versions (REV REV2), or what version "
+                 "REV changed; exit status 1 when there are any")
+      ->expected(1, 2);
+  hi->add_flag("--json", history.bJson, "print JSON instead of text");
+
+  for (CLI::App* command : {info, up, down, ve, sh, df, po, sc, bu, hi}) command->footer(ExitStatusHelp());
 
   try {
     app.parse(argc, argv);
@@ -163,7 +197,7 @@ int RunCli(int argc, char** argv) {
     if (dynamic_cast<const CLI::RequiredError*>(&e) && app.get_subcommands().empty() && !app.remaining().empty()) {
       std::cerr << "qt40: '" << app.remaining().front()
                 << "' is no command or option of qt40; the commands are info, upload, download, verify, show, "
-                   "diff, ports, scan and backup.\nRun with --help for more information.\n";
+                   "diff, ports, scan, backup and history.\nRun with --help for more information.\n";
       return kExitUsage;
     }
     // Help and usage errors are the parser's own output; only usage fails.
@@ -198,6 +232,7 @@ int RunCli(int argc, char** argv) {
   if (po->parsed()) return RunPortsCommand(ports, frontEnd);
   if (sc->parsed()) return RunScanCommand(scan, frontEnd);
   if (bu->parsed()) return RunBackupCommand(backup, frontEnd);
+  if (hi->parsed()) return RunHistoryCommand(history, frontEnd);
   return kExitUsage;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
+#include "fleet/BackupArchiving.h"
 #include "fleet/DeviceBackup.h"
 #include "platform/SafeFile.h"
 
@@ -70,12 +71,40 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
     records.insert(records.end(), line.records.begin(), line.records.end());
   }
 
+  // The archive takes what the run saved; the run's files stay in the folder
+  // whatever becomes of it.
+  bool archived = true;
+  CJson archiveJson;
+  if (!options.archive.strFolder.empty()) {
+    CArchiveSettings settings{options.archive.strFolder, options.archive.bStripPasswords, options.strOnChange};
+    CArchiveRun run;
+    std::string error;
+    archived = ArchiveBackup(lines, settings, run, error);
+    archiveJson = ArchiveRunJson(settings, run);
+    if (!archived) {
+      archiveJson["commit"] = nullptr;
+      archiveJson["error"] = JsonUtf8Text(error);
+      frontEnd.WriteLine("qt40: " + error + ".");
+    }
+    for (const CArchivedDevice& device : run.devices) {
+      std::cout << "archive\t" << device.port << '\t' << device.address << '\t' << device.change << '\t'
+                << device.place << std::endl;
+      if (device.change == "changed")
+        frontEnd.WriteLine(device.port + ", address " + std::to_string(device.address) +
+                           ": the engineering changed with no download on record.");
+    }
+    if (archived) std::cout << "archive\tcommit\t" << (run.commit.empty() ? "-" : run.commit) << std::endl;
+    for (const std::string& failure : run.hookFailures) frontEnd.WriteLine("qt40: --on-change for " + failure + ".");
+  }
+
   std::string jsonPath;
-  const FileCause cause = WriteBackupSummary(options.strFolder, started, lines, jsonPath);
+  const FileCause cause =
+      WriteBackupSummary(options.strFolder, started, lines, jsonPath, archiveJson.is_null() ? nullptr : &archiveJson);
   if (cause != FileCause::None) {
     frontEnd.WriteLine(FileErrorText(FileErrorStringId(cause), jsonPath));
     return kExitFile;
   }
+  if (!archived) return FinishStandardOutput(frontEnd, kExitFile);
   if (records.empty()) {
     frontEnd.WriteLine("No device answered.");
     return FinishStandardOutput(frontEnd, portFailed ? kExitPort : kExitUsage);

@@ -1,3 +1,4 @@
+#include "cli/ArchiveSource.h"
 #include "cli/CliRuntime.h"
 #include "cli/DeviceVerify.h"
 #include "cli/Commands.h"
@@ -6,10 +7,15 @@
 #include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
+#include "fleet/ArchiveLock.h"
+#include "fleet/ArchivePlace.h"
+#include "fleet/ArchiveVersion.h"
+#include "fleet/EngineeringArchive.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "project/DownloadCommand.h"
 #include "project/MU50.h"
+#include "project/ProjectFileIo.h"
 #include "project/ProcedureStatus.h"
 #include "resources/QT40Ids.h"
 
@@ -45,29 +51,82 @@ private:
   int m_nExit = kExitOk;
 };
 
+// The project file's bytes for its SHA-256: the file as given, or the
+// archived version's as the archive holds them.
+std::string ProjectDigest(const std::string& file, const CMU50Project& project) {
+  std::vector<uint8_t> bytes;
+  if (IsArchiveSource(file) || file == "-" || ReadProjectFileBytes(file, bytes) != 0) {
+    CMU50Project copy;
+    copy.CopyFrom(project);
+    int valid = 1;
+    bytes.clear();
+    (void)WriteProjectBytes(bytes, copy, valid);
+  }
+  return Sha256Hex(bytes.data(), bytes.size());
+}
+
+// The device's read-back committed as a download version.
+int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const CCommunication& channel,
+                   const CMU50Project& downloaded, const CMU50Project& readBack, bool equal,
+                   CTerminalFrontEnd& frontEnd) {
+  const std::string& folder = options.archive.strFolder;
+  CEngineeringArchive archive;
+  CArchiveLock lock;
+  std::string error;
+  CDeviceVersion version;
+  std::string commit;
+  const std::string place = ArchivePlace(run.strPortName, channel.Address);
+  const std::string user = CurrentUser();
+  const std::string host = CurrentHost();
+  if (!archive.Open(folder, error) || !lock.Take(folder, 120, error) ||
+      !MakeDeviceVersion(place, readBack, options.archive.bStripPasswords, version, error) ||
+      !archive.Commit({{EngineeringPath(place), version.engineering}, {IdentityPath(place), version.identity}},
+                      DownloadCommitMessage({"download", place, false, version.stripped},
+                                            ShownProjectName(options.strFile),
+                                            ProjectDigest(options.strFile, downloaded), equal, user, host),
+                      user, user + "@" + host, commit, error, true)) {
+    frontEnd.WriteLine("qt40: the download was not recorded: " + error + ".");
+    return kExitFile;
+  }
+  if (!frontEnd.Quiet())
+    frontEnd.WriteLine("The download was recorded as version " + commit.substr(0, 12) + " of " + place + " in " +
+                       folder + ".");
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
                        CTerminalFrontEnd& frontEnd) {
   CCommunication channel;
   CMU50 mu50(channel);
-  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd); exit != 0) return exit;
+  const bool archive = !options.archive.strFolder.empty();
+  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd, options.archive.strFolder, true);
+      exit != 0)
+    return exit;
 
   const int16_t downloadAddress = options.bTransmitAddress ? 1 : 0;
   CFrameTraceGuard trace(frontEnd, link.bTrace);
-  frontEnd.SetPhases(DownloadPhases(options.bVerify));
+  frontEnd.SetPhases(DownloadPhases(options.bVerify || archive));
   CDownloadFromFile command(mu50, frontEnd);
   if (!command.Run(options.bTransmitAddress).Ok()) {
     StatusSetPaneTextId(kMessagePane, IDS_IDLE_MESSAGE);
     return SaveLinkSettings(link, channel, downloadAddress, command.ExitStatus(), frontEnd);
   }
-  if (!options.bVerify) return SaveLinkSettings(link, channel, downloadAddress, kExitOk, frontEnd);
+  if (!options.bVerify && !archive) return SaveLinkSettings(link, channel, downloadAddress, kExitOk, frontEnd);
   CVerifyRun run = NamedVerifyRun(link.strPort, options.strFile, channel);
   run.strPasswordFile = options.strPasswordFile;
   run.bTransmitAddress = options.bTransmitAddress;
   run.bJson = options.bJson;
-  return SaveLinkSettings(link, channel, downloadAddress, VerifyDevice(mu50.m_fileProject, run, channel, frontEnd),
-                          frontEnd);
+  CMU50Project readBack;
+  int exit = VerifyDevice(mu50.m_fileProject, run, channel, frontEnd, archive ? &readBack : nullptr);
+  // What the device holds now is its new version, whether or not it equals
+  // the project; a read-back that failed leaves nothing to record.
+  if (archive && (exit == kExitOk || exit == kExitDifferent)) {
+    const int recorded = RecordDownload(options, run, channel, mu50.m_fileProject, readBack, exit == kExitOk, frontEnd);
+    if (recorded != kExitOk) exit = recorded;
+  }
+  return SaveLinkSettings(link, channel, downloadAddress, exit, frontEnd);
 }
 
 }  // namespace qt40::cli

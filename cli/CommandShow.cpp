@@ -11,7 +11,7 @@ namespace qt40::cli {
 
 int RunShowCommand(const CShowOptions& options, CTerminalFrontEnd& frontEnd) {
   CMU50Project project;
-  if (int exit = LoadProjectForCommand(options.strFile, project, frontEnd); exit != 0) return exit;
+  if (int exit = LoadProjectForCommand(options.strFile, project, frontEnd, options.strArchive); exit != 0) return exit;
   CReportOptions report{options.strFile, options.bRevealPassword};
   if (options.bJson)
     WriteJsonDocument(std::cout, ProjectJson(project, report));

@@ -16,6 +16,12 @@ namespace qt40::cli {
 
 class CTerminalFrontEnd;
 
+// What every command that keeps or reads versions shares.
+struct CArchiveOptions {
+  std::string strFolder;       // empty: none (backup, download) or the default (history, show)
+  bool bStripPasswords = false;
+};
+
 struct CUploadOptions {
   std::string strFile;
   bool bForce = false;
@@ -29,6 +35,7 @@ struct CDownloadOptions {
   bool bVerify = false;          // read the engineering back and compare it
   bool bJson = false;            // --verify: the comparison as a document
   std::string strPasswordFile;   // for the read back of a device the project does not unlock
+  CArchiveOptions archive;       // the read-back kept as a version in this archive
 };
 
 struct CVerifyOptions {
@@ -41,6 +48,7 @@ struct CVerifyOptions {
 
 struct CShowOptions {
   std::string strFile;
+  std::string strArchive;
   bool bJson = false;
   bool bRevealPassword = false;
 };
@@ -101,8 +109,20 @@ struct CBackupOptions {
   CScanOptions scan;  // its strPort unused
   std::string strPasswordFile;
   std::string strFolder;
+  CArchiveOptions archive;
+  std::string strOnChange;
 };
 int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd);
+
+// The versions of the archive, newest first, or the differences between two.
+struct CHistoryOptions {
+  std::string strArchive;
+  std::string strPort;
+  int nAddress = -1;
+  std::vector<std::string> diff;  // REV [REV2]
+  bool bJson = false;
+};
+int RunHistoryCommand(const CHistoryOptions& options, CTerminalFrontEnd& frontEnd);
 
 // Sets the channel to options.strPort (or the stored port) and fills the
 // scan's settings from the options; kExitOk or the usage error (told).

@@ -67,7 +67,7 @@ CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file
 }
 
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication& channel,
-                 CTerminalFrontEnd& frontEnd) {
+                 CTerminalFrontEnd& frontEnd, CMU50Project* readBack) {
   // A password the user gives is the device's; else the project's own is the
   // one the device must hold, and a refusal of it is a difference, not a
   // question for the user.
@@ -110,6 +110,7 @@ int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication
     return ExitStatusOf(outcome);
   }
 
+  if (readBack) readBack->CopyFrom(device.m_fileProject);
   CVerifyRules rules;
   rules.bTransmitAddress = run.bTransmitAddress;
   rules.bModbus = channel.ComType != 0;

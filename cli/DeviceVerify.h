@@ -40,7 +40,8 @@ CVerifyRun NamedVerifyRun(const std::string& portOption, const std::string& file
 // or in the document), or the
 // exit status of the upload that failed. A device that refuses the
 // project's own password does not hold it: kExitDifferent.
+// readBack, when given, gets the engineering the device gave.
 int VerifyDevice(const CMU50Project& file, const CVerifyRun& run, CCommunication& channel,
-                 CTerminalFrontEnd& frontEnd);
+                 CTerminalFrontEnd& frontEnd, CMU50Project* readBack = nullptr);
 
 }  // namespace qt40::cli

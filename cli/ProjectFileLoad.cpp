@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "cli/ArchiveSource.h"
 #include "cli/CliRuntime.h"
 #include "cli/ExitStatus.h"
 #include "cli/LinkOptions.h"
@@ -30,7 +31,19 @@ unsigned LoadProjectFromStdin(CMU50Project& project, int& projectValid) {
 
 std::string ShownProjectName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTerminalFrontEnd& frontEnd) {
+int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTerminalFrontEnd& frontEnd,
+                          const std::string& archiveFolder, bool forDownload) {
+  if (IsArchiveSource(path)) {
+    bool stripped = false;
+    if (int exit = LoadArchiveSource(path, archiveFolder, project, stripped, frontEnd); exit != kExitOk) return exit;
+    if (forDownload && stripped) {
+      frontEnd.WriteLine("qt40: " + path + " was archived without its engineering password and cannot be "
+                         "downloaded: its download would leave the device without the password. Download a "
+                         "project file that holds it.");
+      return kExitFile;
+    }
+    return kExitOk;
+  }
   if (path == "-" && isatty(STDIN_FILENO) != 0) {
     frontEnd.WriteLine("qt40: a project is read from standard input (-) only through a pipe or a redirection, "
                        "not from a terminal.");
@@ -50,13 +63,13 @@ int LoadProjectForCommand(const std::string& path, CMU50Project& project, CTermi
 }
 
 int PrepareProjectTransfer(const CLinkOptions& link, CCommunication& channel, const std::string& path, CMU50& mu50,
-                           CTerminalFrontEnd& frontEnd) {
+                           CTerminalFrontEnd& frontEnd, const std::string& archiveFolder, bool forDownload) {
   std::string error;
   if (int exit = ApplyLinkOptions(link, channel, error); exit != 0) {
     frontEnd.WriteLine(error);
     return exit;
   }
-  return LoadProjectForCommand(path, mu50.m_fileProject, frontEnd);
+  return LoadProjectForCommand(path, mu50.m_fileProject, frontEnd, archiveFolder, forDownload);
 }
 
 }  // namespace qt40::cli

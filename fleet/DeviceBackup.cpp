@@ -186,7 +186,7 @@ void BackupLines(std::list<CLineBackup>& lines, const std::optional<std::string>
 }
 
 FileCause WriteBackupSummary(const std::string& folder, std::time_t started,
-                             const std::list<CLineBackup>& lines, std::string& path) {
+                             const std::list<CLineBackup>& lines, std::string& path, const CJson* archive) {
   CJson summary = NewJsonDocument();
   summary["started"] = FileTimeStamp(started);
   summary["folder"] = JsonUtf8Text(folder);
@@ -198,6 +198,7 @@ FileCause WriteBackupSummary(const std::string& folder, std::time_t started,
   CJson& devices = summary["devices"] = CJson::array();
   for (const CLineBackup& line : lines)
     for (const CBackupRecord& record : line.records) devices.push_back(BackupRecordJson(record));
+  if (archive) summary["archive"] = *archive;
   std::ostringstream written;
   WriteJsonDocument(written, summary);
   const std::string text = written.str();

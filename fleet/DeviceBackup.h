@@ -74,8 +74,10 @@ void BackupLines(std::list<CLineBackup>& lines, const std::optional<std::string>
                  const std::string& protectedMessage = kProtectedMessage);
 
 // Writes the summary of a run begun at started into folder, under the first
-// free name "backup-<time>[-n].json"; path gets the name tried last.
+// free name "backup-<time>[-n].json"; path gets the name tried last. archive:
+// what the engineering archive made of the run, when one was kept.
 FileCause WriteBackupSummary(const std::string& folder, std::time_t started,
-                             const std::list<CLineBackup>& lines, std::string& path);
+                             const std::list<CLineBackup>& lines, std::string& path,
+                             const CJson* archive = nullptr);
 
 }  // namespace qt40::fleet

@@ -1,0 +1,42 @@
+#include "fleet/ArchiveLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace qt40::fleet {
+
+CArchiveLock::~CArchiveLock() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool CArchiveLock::Take(const std::string& folder, int waitSeconds, std::string& error) {
+  const std::string path = (std::filesystem::path(folder) / "qt40.lock").string();
+  m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (m_fd < 0) {
+    error = "the archive " + folder + " cannot be locked: " + std::strerror(errno) + ".";
+    return false;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  while (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error = "the archive " + folder + " cannot be locked: " + std::strerror(errno) + ".";
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      error = "the archive " + folder + " is locked by another run of qt40 (waited " +
+              std::to_string(waitSeconds) + " s); try again when it has finished.";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+}  // namespace qt40::fleet
