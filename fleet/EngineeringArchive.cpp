@@ -73,7 +73,7 @@ bool CEngineeringArchive::Open(const std::string& folder, std::string& error, bo
     if (git_config_set_bool(raw, kOwnerKey, 1) != 0) return Failed("the archive " + folder + " cannot be set up", error);
     return Configure(error);
   }
-  if (git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE,
+  if (git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                               nullptr) != 0) {
     error = folder + " is no archive of qt40: the folder holds other files (give a new or empty folder)";
     return false;
