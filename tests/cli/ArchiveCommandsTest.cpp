@@ -67,6 +67,29 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   return files;
 }
 
+// The schema's verdict on a document of the kind definition: empty when valid.
+std::string SchemaErrors(const std::string& definition, const std::string& document, const CTempFolder& folder) {
+  const std::string source = QT40_TEST_SOURCE_DIR;
+  const std::string file = folder.File("document.json");
+  WriteText(file, document);
+  CRunResult check = RunProgram("/usr/bin/python3",
+                                {source + "/tests/cli/check_json_schema.py", source + "/doc/qt40-json.schema.json",
+                                 definition, file},
+                                folder);
+  return check.exitStatus == 0 ? std::string() : "exit " + std::to_string(check.exitStatus) + ": " + check.err;
+}
+
+// The summary of the newest backup run in dir.
+std::string NewestSummary(const std::string& dir) {
+  std::string newest;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("backup-", 0) == 0 && name.ends_with(".json") && entry.path().string() > newest)
+      newest = entry.path().string();
+  }
+  return newest.empty() ? std::string() : ReadText(newest);
+}
+
 // A line as the user names it: a link to the pseudo-terminal of whichever
 // simulator serves it now, so that another simulator can take the line over.
 class CNamedLine {
@@ -156,6 +179,9 @@ TEST(ArchiveGit, VersionsOfBackupsAndDownloadsAndTheChangesFound) {
   EXPECT_EQ(fourthRun.changes[place7], "changed") << fourth.out;
   EXPECT_NE(fourth.err.find("no download on record"), std::string::npos) << fourth.err;
   EXPECT_EQ(ReadText(folder.File("hook.log")), place7 + " changed 7\n");
+  const std::string summary = NewestSummary(dir);
+  EXPECT_EQ(SchemaErrors("backup", summary, folder), "") << summary;
+  EXPECT_EQ(nlohmann::json::parse(summary)["archive"]["commit"], fourthRun.commit);
 
   // git reads it all: three commits (backup, download, backup) and no fault.
   EXPECT_EQ(Lines(Git(archive, "log --format=%s")),
@@ -171,6 +197,7 @@ TEST(ArchiveGit, VersionsOfBackupsAndDownloadsAndTheChangesFound) {
   CRunResult history = RunQt40({"history", "--archive", archive, "--port", line.Path(), "--address", "7", "--json"},
                                folder);
   ASSERT_EQ(history.exitStatus, kExitOk) << history.err;
+  EXPECT_EQ(SchemaErrors("history", history.out, folder), "") << history.out;
   const nlohmann::json versions = nlohmann::json::parse(history.out)["versions"];
   ASSERT_EQ(versions.size(), 3u) << history.out;
   EXPECT_EQ(versions[0]["kind"], "changed");
