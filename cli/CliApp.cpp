@@ -123,7 +123,12 @@ int RunCli(int argc, char** argv) {
   CLI::App* ve = app.add_subcommand(
       "verify", "Compare the engineering of the device with a project file; exit status 0 when the "
                 "device holds it, 1 when it differs");
-  ve->add_option("FILE", verify.strFile, "the project file (.bdg; - reads standard input)")->required();
+  ve->add_option("FILE", verify.strFile,
+                 "the project file (.bdg; - reads standard input; archive:PORT/ADDRESS[@REV] a version of the "
+                 "engineering archive, to check that the device still holds it)")
+      ->required();
+  ve->add_option("--archive", verify.strArchive,
+                 "the engineering archive an archive: FILE is read from (default: $XDG_DATA_HOME/qt40/archive)");
   ve->add_flag("--transmit-address", verify.bTransmitAddress,
                "compare address and transmission speed too, as a download with --transmit-address "
                "writes them");

@@ -78,7 +78,7 @@ int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const
   const std::string place = ArchivePlace(run.strPortName, channel.Address);
   const std::string user = CurrentUser();
   const std::string host = CurrentHost();
-  if (!archive.Open(folder, error) || !lock.Take(folder, 120, error) ||
+  if (!OpenArchiveLocked(archive, lock, folder, kArchiveLockWaitSeconds, error) ||
       !MakeDeviceVersion(place, readBack, options.archive.bStripPasswords, version, error) ||
       !archive.Commit({{EngineeringPath(place), version.engineering}, {IdentityPath(place), version.identity}},
                       DownloadCommitMessage({"download", place, false, version.stripped},

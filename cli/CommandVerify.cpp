@@ -13,7 +13,7 @@ namespace qt40::cli {
 int RunVerifyCommand(const CLinkOptions& link, const CVerifyOptions& options, CTerminalFrontEnd& frontEnd) {
   CCommunication channel;
   CMU50 mu50(channel);
-  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd); exit != 0) return exit;
+  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd, options.strArchive); exit != 0) return exit;
 
   CFrameTraceGuard trace(frontEnd, link.bTrace);
   frontEnd.SetPhases(UploadPhases());

@@ -40,6 +40,7 @@ struct CDownloadOptions {
 
 struct CVerifyOptions {
   std::string strFile;
+  std::string strArchive;  // where an archive: FILE is read; empty: the default archive
   bool bTransmitAddress = false;  // compare address and speed too
   std::string strPasswordFile;
   bool bRevealPassword = false;

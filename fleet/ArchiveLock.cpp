@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "fleet/EngineeringArchive.h"
+
 namespace qt40::fleet {
 
 CArchiveLock::~CArchiveLock() {
@@ -17,7 +19,7 @@ CArchiveLock::~CArchiveLock() {
 }
 
 bool CArchiveLock::Take(const std::string& folder, int waitSeconds, std::string& error) {
-  const std::string path = (std::filesystem::path(folder) / "qt40.lock").string();
+  const std::string path = (std::filesystem::path(folder) / kArchiveLockFile).string();
   m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (m_fd < 0) {
     error = "the archive " + folder + " cannot be locked: " + std::strerror(errno) + ".";
@@ -37,6 +39,22 @@ bool CArchiveLock::Take(const std::string& folder, int waitSeconds, std::string&
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+bool OpenArchiveLocked(CEngineeringArchive& archive, CArchiveLock& lock, const std::string& folder,
+                       int waitSeconds, std::string& error) {
+  std::error_code ec;
+  const bool fresh = !std::filesystem::exists(folder, ec) || std::filesystem::is_empty(folder, ec);
+  if (fresh) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      error = "the archive " + folder + " cannot be made: " + ec.message();
+      return false;
+    }
+  } else if (!archive.Open(folder, error, false)) {
+    return false;
+  }
+  return lock.Take(folder, waitSeconds, error) && archive.Open(folder, error);
 }
 
 }  // namespace qt40::fleet

@@ -7,6 +7,10 @@
 
 namespace qt40::fleet {
 
+inline constexpr const char* kArchiveLockFile = "qt40.lock";
+// How long a run waits for another to finish its versions.
+inline constexpr int kArchiveLockWaitSeconds = 120;
+
 class CArchiveLock {
 public:
   CArchiveLock() = default;
@@ -22,5 +26,13 @@ public:
 private:
   int m_fd = -1;
 };
+
+class CEngineeringArchive;
+
+// Opens the archive in folder for a run that writes versions, with its lock
+// taken: a folder that is not an archive is refused before anything is
+// written into it, and two runs that find no archive yet make it in turn.
+bool OpenArchiveLocked(CEngineeringArchive& archive, CArchiveLock& lock, const std::string& folder,
+                       int waitSeconds, std::string& error);
 
 }  // namespace qt40::fleet

@@ -67,8 +67,11 @@ std::string BackupCommitMessage(const std::vector<CVersionEntry>& entries, const
 std::string DownloadCommitMessage(const CVersionEntry& entry, const std::string& projectName,
                                   const std::string& sha256, bool readBackEqual, const std::string& user,
                                   const std::string& host) {
-  return "download: " + entry.place + " from " + projectName + "\n\n" + EntryLine(entry) + "\nProject: " +
-         projectName + "\nProject-SHA-256: " + sha256 + "\nRead-back: " + (readBackEqual ? "equal" : "different") +
+  // A file name is one line of the message, whatever it holds.
+  std::string name = projectName;
+  for (char& c : name)
+    if (c == '\n' || c == '\r') c = '?';
+  return "download: " + entry.place + " from " + name + "\n\n" + EntryLine(entry) + "\nProject: " + name + "\nProject-SHA-256: " + sha256 + "\nRead-back: " + (readBackEqual ? "equal" : "different") +
          "\nUser: " + user + "\nHost: " + host + "\n";
 }
 

@@ -31,9 +31,8 @@ bool VersionOfRecord(const CBackupRecord& record, const std::string& place, bool
 bool ArchiveBackup(const std::list<CLineBackup>& lines, const CArchiveSettings& settings, CArchiveRun& run,
                    std::string& error) {
   CEngineeringArchive archive;
-  if (!archive.Open(settings.folder, error)) return false;
   CArchiveLock lock;
-  if (!lock.Take(settings.folder, settings.nLockWaitSeconds, error)) return false;
+  if (!OpenArchiveLocked(archive, lock, settings.folder, settings.nLockWaitSeconds, error)) return false;
 
   std::map<std::string, std::string> files;
   std::vector<CVersionEntry> entries;

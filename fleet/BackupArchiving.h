@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/ArchiveLock.h"
 #include "fleet/DeviceBackup.h"
 #include "fleet/JsonDocument.h"
 
@@ -18,7 +19,7 @@ struct CArchiveSettings {
   std::string folder;
   bool bStripPasswords = false;
   std::string strOnChange;  // run per new or changed device; empty: none
-  int nLockWaitSeconds = 120;
+  int nLockWaitSeconds = kArchiveLockWaitSeconds;
 };
 
 struct CArchivedDevice {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fleet/ArchiveLock.h"
+
 namespace qt40::fleet {
 namespace {
 
@@ -51,9 +53,15 @@ CGitCommit LookUpCommit(git_repository* repo, const std::string& rev, std::strin
 
 bool CEngineeringArchive::Open(const std::string& folder, std::string& error, bool create) {
   m_strFolder = folder;
+  // A folder that holds only the lock of the run that makes the archive is
+  // still empty.
   std::error_code ec;
-  const bool empty = !std::filesystem::exists(folder, ec) ||
-                     (std::filesystem::is_directory(folder, ec) && std::filesystem::is_empty(folder, ec));
+  bool empty = !std::filesystem::exists(folder, ec);
+  if (!empty && std::filesystem::is_directory(folder, ec)) {
+    empty = true;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      empty = empty && entry.path().filename() == kArchiveLockFile;
+  }
   git_repository* repo = nullptr;
   if (empty && !create) {
     error = "there is no archive in " + folder + " yet";

@@ -164,6 +164,10 @@ TEST(ArchiveGit, VersionsOfBackupsAndDownloadsAndTheChangesFound) {
   CArchiveOutput thirdRun = ArchiveOutput(third.out);
   EXPECT_EQ(thirdRun.changes[place7], "unchanged") << third.out;
   EXPECT_EQ(thirdRun.commit, "-");
+  CRunResult verify = RunQt40({"verify", "--port", line.Path(), "--protocol", "iso1745", "--address", "7",
+                               "--archive", archive, "archive:" + line.Path() + "/7"},
+                              folder);
+  EXPECT_EQ(verify.exitStatus, kExitOk) << verify.out << verify.err;
 
   // Another device at 7 with its own engineering, behind the tool's back:
   // the fourth backup finds it changed, unexpectedly, and the hook fires once.
@@ -305,4 +309,28 @@ TEST(ArchiveGit, StrippedVersionsSaySoAndAreNoSourceOfADownload) {
                             folder);
   EXPECT_EQ(down.exitStatus, kExitFile);
   EXPECT_NE(down.err.find("without its engineering password"), std::string::npos) << down.err;
+}
+
+TEST(ArchiveGit, TwoRunsAtTheSameTimeBothLand) {
+  REQUIRE_GIT();
+  CTempFolder folder;
+  const std::string archive = folder.File("archive");
+  CSimProcess a({"--devices", "1,2"});
+  CSimProcess b({"--devices", "4,5"});
+  ASSERT_FALSE(a.Path().empty());
+  ASSERT_FALSE(b.Path().empty());
+  const pid_t first = StartProgram("qt40", {"backup", "--port", a.Path(), "--addresses", "1-5", "--archive", archive,
+                                            folder.File("a")},
+                                   folder, {}, -1);
+  const pid_t second = StartProgram("qt40", {"backup", "--port", b.Path(), "--addresses", "1-5", "--archive", archive,
+                                             folder.File("b")},
+                                    folder, {}, -1);
+  const CRunResult ra = WaitProgram(first, folder);
+  const CRunResult rb = WaitProgram(second, folder);
+  EXPECT_EQ(ra.exitStatus, kExitOk) << ra.err;
+  EXPECT_EQ(rb.exitStatus, kExitOk) << rb.err;
+  EXPECT_EQ(Lines(Git(archive, "log --format=%s")),
+            (std::vector<std::string>{"backup: 2 new, 0 changed", "backup: 2 new, 0 changed"}));
+  EXPECT_EQ(Lines(Git(archive, "ls-tree -r --name-only HEAD")).size(), 9u) << "four devices and .gitattributes";
+  EXPECT_EQ(RunCommand("git -C '" + archive + "' fsck --strict >/dev/null 2>&1; echo $?"), "0\n");
 }
