@@ -56,6 +56,10 @@ void AddArchiveOptions(CLI::App& command, CArchiveOptions& options, const std::s
   command.add_flag("--strip-passwords", options.bStripPasswords,
                    "keep the versions without the engineering password text (the archive still says "
                    "whether a device has one); such a version cannot be downloaded");
+  command.add_option("--push", options.strPush,
+                     "with --archive: push the archive to this git remote (a remote's name in the archive, or a "
+                     "URL or path) after the commit; when another station pushed first, its versions are "
+                     "fetched and this one's replayed on top");
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   bool archived = true;
   CJson archiveJson;
   if (!options.archive.strFolder.empty()) {
-    CArchiveSettings settings{options.archive.strFolder, options.archive.bStripPasswords, options.strOnChange};
+    CArchiveSettings settings{options.archive.strFolder, options.archive.bStripPasswords, options.strOnChange,
+                              options.archive.strPush};
     CArchiveRun run;
     std::string error;
     archived = ArchiveBackup(lines, settings, run, error);
@@ -94,6 +95,11 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
                            ": the engineering changed with no download on record.");
     }
     if (archived) std::cout << "archive\tcommit\t" << (run.commit.empty() ? "-" : run.commit) << std::endl;
+    if (!run.pushError.empty()) {
+      frontEnd.WriteLine("qt40: " + run.pushError + "; the versions stay in " + options.archive.strFolder + ".");
+      archiveJson["error"] = JsonUtf8Text(run.pushError);
+      archived = false;
+    }
     for (const std::string& failure : run.hookFailures) frontEnd.WriteLine("qt40: --on-change for " + failure + ".");
   }
 

@@ -9,6 +9,7 @@
 #include "comm/Communication.h"
 #include "fleet/ArchiveLock.h"
 #include "fleet/ArchivePlace.h"
+#include "fleet/ArchivePush.h"
 #include "fleet/ArchiveVersion.h"
 #include "fleet/EngineeringArchive.h"
 #include "platform/FrontEnd.h"
@@ -86,6 +87,10 @@ int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const
                                             ProjectDigest(options.strFile, downloaded), equal, user, host),
                       user, user + "@" + host, commit, error, true)) {
     frontEnd.WriteLine("qt40: the download was not recorded: " + error + ".");
+    return kExitFile;
+  }
+  if (!options.archive.strPush.empty() && !PushArchive(archive, options.archive.strPush, error)) {
+    frontEnd.WriteLine("qt40: " + error + "; the version stays in " + folder + ".");
     return kExitFile;
   }
   if (!frontEnd.Quiet())

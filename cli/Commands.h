@@ -20,6 +20,7 @@ class CTerminalFrontEnd;
 struct CArchiveOptions {
   std::string strFolder;       // empty: none (backup, download) or the default (history, show)
   bool bStripPasswords = false;
+  std::string strPush;         // the git remote each commit is pushed to; empty: none
 };
 
 struct CUploadOptions {

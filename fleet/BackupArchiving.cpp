@@ -4,6 +4,7 @@
 
 #include "fleet/ArchiveLock.h"
 #include "fleet/ArchivePlace.h"
+#include "fleet/ArchivePush.h"
 #include "fleet/ArchiveVersion.h"
 #include "fleet/ChangeHook.h"
 #include "fleet/EngineeringArchive.h"
@@ -61,11 +62,19 @@ bool ArchiveBackup(const std::list<CLineBackup>& lines, const CArchiveSettings& 
       run.devices.push_back(device);
     }
   }
-  if (entries.empty()) return true;
   const std::string user = CurrentUser();
   const std::string host = CurrentHost();
-  if (!archive.Commit(files, BackupCommitMessage(entries, user, host), user, user + "@" + host, run.commit, error))
+  if (!entries.empty() &&
+      !archive.Commit(files, BackupCommitMessage(entries, user, host), user, user + "@" + host, run.commit, error))
     return false;
+  // Also a run with nothing new pushes: a version an earlier push left
+  // behind goes out now.
+  if (!settings.strPush.empty()) {
+    if (!PushArchive(archive, settings.strPush, run.pushError)) return true;
+    // Replayed on another station's versions, the run's commit got a new id.
+    if (!run.commit.empty()) run.commit = archive.ResolveCommit("HEAD", error);
+  }
+  if (entries.empty()) return true;
 
   if (settings.strOnChange.empty()) return true;
   for (const CArchivedDevice& device : run.devices) {
@@ -87,6 +96,7 @@ bool ArchiveBackup(const std::list<CLineBackup>& lines, const CArchiveSettings& 
 
 CJson ArchiveRunJson(const CArchiveSettings& settings, const CArchiveRun& run) {
   CJson json{{"folder", JsonUtf8Text(settings.folder)}, {"commit", run.commit.empty() ? CJson() : CJson(run.commit)}};
+  if (!settings.strPush.empty()) json["pushed"] = run.pushError.empty();
   CJson& devices = json["devices"] = CJson::array();
   for (const CArchivedDevice& device : run.devices)
     devices.push_back({{"port", JsonUtf8Text(device.port)},

@@ -19,6 +19,7 @@ struct CArchiveSettings {
   std::string folder;
   bool bStripPasswords = false;
   std::string strOnChange;  // run per new or changed device; empty: none
+  std::string strPush;      // the git remote the branch is pushed to; empty: none
   int nLockWaitSeconds = kArchiveLockWaitSeconds;
 };
 
@@ -34,6 +35,7 @@ struct CArchivedDevice {
 struct CArchiveRun {
   std::vector<CArchivedDevice> devices;
   std::string commit;              // empty when nothing changed
+  std::string pushError;           // why the push failed; the commit stays in the archive
   std::vector<std::string> hookFailures;
 };
 

@@ -33,6 +33,8 @@ public:
   // that holds something else, also a git repository qt40 did not make.
   bool Open(const std::string& folder, std::string& error, bool create = true);
   const std::string& Folder() const { return m_strFolder; }
+  // The repository, for the parts that share it with other stations.
+  git_repository* Repository() const { return m_repo.get(); }
 
   // The bytes of path in the commit rev names ("HEAD", a hex id, "HEAD~2",
   // ...). nullopt with no error when the commit lacks the file; nullopt

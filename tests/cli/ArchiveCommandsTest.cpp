@@ -334,3 +334,37 @@ TEST(ArchiveGit, TwoRunsAtTheSameTimeBothLand) {
   EXPECT_EQ(Lines(Git(archive, "ls-tree -r --name-only HEAD")).size(), 9u) << "four devices and .gitattributes";
   EXPECT_EQ(RunCommand("git -C '" + archive + "' fsck --strict >/dev/null 2>&1; echo $?"), "0\n");
 }
+
+TEST(ArchiveGit, TwoStationsShareOneRemoteAndAFailedPushIsTold) {
+  REQUIRE_GIT();
+  CTempFolder folder;
+  const std::string central = folder.File("central.git");
+  RunCommand("git init -q --bare -b main '" + central + "'");
+  CSimProcess a({"--devices", "1,2"});
+  CSimProcess b({"--devices", "4"});
+  ASSERT_FALSE(a.Path().empty());
+  ASSERT_FALSE(b.Path().empty());
+  // The second station pushes after the first: its push is refused, it
+  // takes the first one's versions and lands on top of them.
+  for (const auto& [station, port] : {std::pair{"a", a.Path()}, std::pair{"b", b.Path()}}) {
+    CRunResult r = RunQt40({"backup", "--port", port, "--addresses", "1-4", "--archive", folder.File(station),
+                            "--push", central, folder.File(std::string("files-") + station)},
+                           folder);
+    EXPECT_EQ(r.exitStatus, kExitOk) << station << ": " << r.err;
+  }
+  EXPECT_EQ(Lines(Git(central, "log --format=%s main")),
+            (std::vector<std::string>{"backup: 1 new, 0 changed", "backup: 2 new, 0 changed"}));
+  EXPECT_EQ(Lines(Git(central, "ls-tree -r --name-only main")).size(), 7u);
+  EXPECT_EQ(Git(folder.File("b"), "rev-parse main"), Git(central, "rev-parse main"));
+  EXPECT_EQ(RunCommand("git -C '" + central + "' fsck --strict >/dev/null 2>&1; echo $?"), "0\n");
+
+  // A remote that is not there: told, and the version stays in the archive.
+  CSimProcess changed({"--devices", "4", "--blocks", "3"});
+  ASSERT_FALSE(changed.Path().empty());
+  CRunResult r = RunQt40({"backup", "--port", changed.Path(), "--addresses", "4", "--archive", folder.File("c"),
+                          "--push", folder.File("nowhere.git"), folder.File("files-c")},
+                         folder);
+  EXPECT_EQ(r.exitStatus, kExitFile) << r.err;
+  EXPECT_NE(r.err.find("push"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(Git(folder.File("c"), "log --format=%s")), (std::vector<std::string>{"backup: 1 new, 0 changed"}));
+}
