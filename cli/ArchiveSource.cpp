@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/ArchiveSettings.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
 #include "fleet/ArchiveFolder.h"
@@ -39,7 +40,7 @@ int LoadArchiveSource(const std::string& source, const std::string& folder, CMU5
   const std::string place = ArchivePlace(spec.substr(0, slash), address);
   CEngineeringArchive archive;
   std::string error;
-  if (!archive.Open(folder.empty() ? DefaultArchiveFolder() : folder, error, false)) {
+  if (!archive.Open(ArchiveFolderToRead(folder), error, false)) {
     frontEnd.WriteLine("qt40: " + error + ".");
     return kExitFile;
   }

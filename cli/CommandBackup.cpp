@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "cli/ArchiveSettings.h"
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
@@ -75,9 +76,10 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   // whatever becomes of it.
   bool archived = true;
   CJson archiveJson;
-  if (!options.archive.strFolder.empty()) {
-    CArchiveSettings settings{options.archive.strFolder, options.archive.bStripPasswords, options.strOnChange,
-                              options.archive.strPush};
+  CArchiveOptions archive = options.archive;
+  ApplyArchiveSettings(archive);
+  if (!archive.strFolder.empty()) {
+    CArchiveSettings settings{archive.strFolder, archive.bStripPasswords, options.strOnChange, archive.strPush};
     CArchiveRun run;
     std::string error;
     archived = ArchiveBackup(lines, settings, run, error);
@@ -96,7 +98,7 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
     }
     if (archived) std::cout << "archive\tcommit\t" << (run.commit.empty() ? "-" : run.commit) << std::endl;
     if (!run.pushError.empty()) {
-      frontEnd.WriteLine("qt40: " + run.pushError + "; the versions stay in " + options.archive.strFolder + ".");
+      frontEnd.WriteLine("qt40: " + run.pushError + "; the versions stay in " + archive.strFolder + ".");
       archiveJson["error"] = JsonUtf8Text(run.pushError);
       archived = false;
     }

@@ -1,3 +1,4 @@
+#include "cli/ArchiveSettings.h"
 #include "cli/ArchiveSource.h"
 #include "cli/CliRuntime.h"
 #include "cli/DeviceVerify.h"
@@ -101,8 +102,9 @@ int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const
 
 }  // namespace
 
-int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& options,
-                       CTerminalFrontEnd& frontEnd) {
+int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& given, CTerminalFrontEnd& frontEnd) {
+  CDownloadOptions options = given;
+  ApplyArchiveSettings(options.archive);
   CCommunication channel;
   CMU50 mu50(channel);
   const bool archive = !options.archive.strFolder.empty();

@@ -2,11 +2,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/ArchiveSettings.h"
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalFrontEnd.h"
-#include "fleet/ArchiveFolder.h"
 #include "fleet/ArchivePlace.h"
 #include "fleet/ArchiveVersion.h"
 #include "fleet/EngineeringArchive.h"
@@ -81,7 +81,7 @@ int RunHistoryDiff(const CEngineeringArchive& archive, const CHistoryOptions& op
 }  // namespace
 
 int RunHistoryCommand(const CHistoryOptions& options, CTerminalFrontEnd& frontEnd) {
-  const std::string folder = options.strArchive.empty() ? DefaultArchiveFolder() : options.strArchive;
+  const std::string folder = ArchiveFolderToRead(options.strArchive);
   CEngineeringArchive archive;
   std::string error;
   if (!archive.Open(folder, error, false)) {

@@ -280,32 +280,34 @@ TEST(ArchiveGit, AFolderNotOursOrALockedRepositoryFailsAndKeepsTheFiles) {
   }
 }
 
-TEST(ArchiveGit, StrippedVersionsSaySoAndAreNoSourceOfADownload) {
+TEST(ArchiveGit, StrippedVersionsFromTheSettingsSaySoAndAreNoSourceOfADownload) {
   REQUIRE_GIT();
   CTempFolder folder;
   const std::string archive = folder.File("archive");
   CSimProcess sim({"--devices", "6:secret"});
   ASSERT_FALSE(sim.Path().empty());
   WriteText(folder.File("pw"), "secret\n");
+  // The archive and the choice as the settings hold them.
+  std::filesystem::create_directories(folder.File("config/Orvanto GmbH"));
+  WriteText(folder.File("config/Orvanto GmbH/QT40_new.ini"), "[Archive]\nFolder=" + archive + "\nStripPasswords=1\n");
   CRunResult r = RunQt40({"backup", "--port", sim.Path(), "--addresses", "6", "--password-file", folder.File("pw"),
-                          "--archive", archive, "--strip-passwords", folder.File("files")},
+                          folder.File("files")},
                          folder);
   ASSERT_EQ(r.exitStatus, kExitOk) << r.err;
   // The file of the run keeps the password, the archive's version not.
-  CRunResult archived = RunQt40({"show", "--archive", archive, "archive:" + sim.Path() + "/6", "--json",
+  CRunResult archived = RunQt40({"show", "archive:" + sim.Path() + "/6", "--json",
                                  "--reveal-password"},
                                 folder);
   ASSERT_EQ(archived.exitStatus, kExitOk) << archived.err;
   EXPECT_EQ(nlohmann::json::parse(archived.out)["password"], "");
   EXPECT_EQ(nlohmann::json::parse(archived.out)["passwordSet"], true);
 
-  CRunResult history = RunQt40({"history", "--archive", archive, "--json"}, folder);
+  CRunResult history = RunQt40({"history", "--json"}, folder);
   const nlohmann::json version = nlohmann::json::parse(history.out)["versions"][0];
   EXPECT_EQ(version["passwordStripped"], true);
   EXPECT_EQ(version["passwordSet"], true);
 
-  CRunResult down = RunQt40({"download", "--port", sim.Path(), "--address", "6", "--archive", archive,
-                             "archive:" + sim.Path() + "/6"},
+  CRunResult down = RunQt40({"download", "--port", sim.Path(), "--address", "6", "archive:" + sim.Path() + "/6"},
                             folder);
   EXPECT_EQ(down.exitStatus, kExitFile);
   EXPECT_NE(down.err.find("without its engineering password"), std::string::npos) << down.err;
