@@ -170,8 +170,10 @@ int RunCli(int argc, char** argv) {
       "backup", "Scan the lines and upload every device found into a project file of its own in DIR");
   bu->add_option("--port", backup.ports,
                  "a line to back up (COM1 ... COM8, SIM, a device path or tcp://HOST:PORT); repeat it for "
-                 "several lines, which run at the same time")
-      ->required();
+                 "several lines, which run at the same time");
+  bu->add_option("--lines", backup.strLinesFile,
+                 "an INI file of lines to back up, one section per line with port, protocol, baud, addresses, "
+                 "password-file, timeout and gap (the options are its defaults)");
   AddScanOptions(*bu, backup.scan, false);
   bu->add_option("--password-file", backup.strPasswordFile,
                  "file whose first line is the password tried on every protected device (without it they "

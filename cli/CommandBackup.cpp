@@ -9,6 +9,7 @@
 #include "cli/CliRuntime.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/LinesFile.h"
 #include "cli/TerminalFrontEnd.h"
 #include "fleet/BackupArchiving.h"
 #include "fleet/DeviceBackup.h"
@@ -46,14 +47,30 @@ int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd)
   const std::time_t started = std::time(nullptr);
   CFrameTraceGuard trace(frontEnd, options.scan.bTrace);
 
-  std::list<CLineBackup> lines;
+  // The lines of the options, then those of the lines file, each with its
+  // own settings.
+  std::vector<CLineOfFile> given;
   for (const std::string& port : options.ports) {
+    CLineOfFile& line = given.emplace_back(CLineOfFile{port, options.scan, {}});
+    line.scan.strPort = port;
+  }
+  if (!options.strLinesFile.empty())
+    if (int exit = ReadLinesFile(options.strLinesFile, options.scan, given, frontEnd); exit != kExitOk) return exit;
+  if (given.empty()) {
+    frontEnd.WriteLine("qt40: backup needs a line: give --port or --lines.");
+    return kExitUsage;
+  }
+  std::list<CLineBackup> lines;
+  for (const CLineOfFile& entry : given) {
     CLineBackup& line = lines.emplace_back();
-    line.port = port;
-    CScanOptions scan = options.scan;
-    scan.strPort = port;
-    if (int exit = PrepareScan(scan, line.channel, line.settings, frontEnd); exit != kExitOk) return exit;
+    line.port = entry.scan.strPort;
+    if (int exit = PrepareScan(entry.scan, line.channel, line.settings, frontEnd); exit != kExitOk) return exit;
     if (int exit = CheckLineOfItsOwn(line, lines, frontEnd); exit != kExitOk) return exit;
+    if (!entry.strPasswordFile.empty()) {
+      std::string text;
+      if (int exit = ReadPasswordLine(entry.strPasswordFile, text, frontEnd); exit != 0) return exit;
+      if (!text.empty()) line.password = text;
+    }
   }
   std::mutex outputMutex;
   BackupLines(lines, password, options.strFolder, [&outputMutex](const CBackupRecord& record) {

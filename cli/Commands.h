@@ -113,6 +113,7 @@ struct CBackupOptions {
   std::string strFolder;
   CArchiveOptions archive;
   std::string strOnChange;
+  std::string strLinesFile;  // more lines, each with its own settings (cli/LinesFile.h)
 };
 int RunBackupCommand(const CBackupOptions& options, CTerminalFrontEnd& frontEnd);
 

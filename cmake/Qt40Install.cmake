@@ -62,6 +62,10 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${QT40_PACKAGING_DIR}/qt40.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME qt40)
+# Scheduled backups: qt40-backup@NAME.timer backs up the lines of
+# /etc/qt40/NAME.lines; Debian keeps system units in /lib.
+install(FILES ${QT40_PACKAGING_DIR}/qt40-backup@.service ${QT40_PACKAGING_DIR}/qt40-backup@.timer
+        DESTINATION /lib/systemd/system)
 install(FILES ${QT40_PACKAGING_DIR}/qt40-downloader.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${QT40_PACKAGE_NAME})
 

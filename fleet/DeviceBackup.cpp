@@ -180,7 +180,7 @@ void BackupLines(std::list<CLineBackup>& lines, const std::optional<std::string>
   std::vector<std::thread> threads;
   for (CLineBackup& line : lines)
     threads.emplace_back([&line, &password, &folder, &recorded, &protectedMessage] {
-      BackupLine(line, password, folder, recorded, protectedMessage);
+      BackupLine(line, line.password ? line.password : password, folder, recorded, protectedMessage);
     });
   for (std::thread& thread : threads) thread.join();
 }

@@ -52,6 +52,7 @@ struct CLineBackup {
   CLineReservation reservation;
   std::vector<CBackupRecord> records;
   std::string error;  // why the line could not be scanned; empty when it was
+  std::optional<std::string> password;  // the line's own password; else the run's
 
   // Keeps other programs off the line between the opens of its procedures.
   void Reserve();

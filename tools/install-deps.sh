@@ -12,7 +12,7 @@ packages=(
   lintian desktop-file-utils appstream xdotool x11-utils man-db openbox
   nlohmann-json3-dev python3-jsonschema
   gettext
-  libgit2-dev libssl-dev git
+  libgit2-dev libssl-dev git systemd
 )
 missing=()
 for p in "${packages[@]}"; do

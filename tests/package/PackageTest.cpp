@@ -200,6 +200,26 @@ TEST_F(Package, WhatRunsIsHardened) {
 
 // The libraries are private to the program folder and found through rpath
 // $ORIGIN: nothing for ldconfig to do on installing or removing the package.
+// The units of the scheduled backup as systemd reads them, pointed at the
+// package's qt40 (which is not installed on this machine).
+TEST_F(Package, BackupUnitsVerify) {
+  if (Shell("command -v systemd-analyze").status != 0) GTEST_SKIP() << "systemd-analyze is not installed";
+  CTempFolder units("units");
+  for (const char* name : {"qt40-backup@.service", "qt40-backup@.timer"}) {
+    const std::string installed = Root(std::string("/lib/systemd/system/") + name);
+    ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+    ASSERT_EQ(Shell("sed 's|/usr/bin/qt40|" + Root("/usr/bin/qt40") + "|' " + Quote(installed) + " > " +
+                    Quote(units.File(name)))
+                  .status,
+              0);
+  }
+  CShellResult verify = Shell("cd " + Quote(units.Path()) +
+                              " && systemd-analyze verify --man=no ./qt40-backup@plant.service "
+                              "./qt40-backup@plant.timer");
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_EQ(verify.out, "") << "no complaint";
+}
+
 TEST_F(Package, ControlScriptsLeaveLdconfigAlone) {
   CTempFolder control("package-control");
   CShellResult extract = Shell("dpkg-deb -e " + Quote(s_deb) + " " + Quote(control / "DEBIAN"));
