@@ -34,7 +34,8 @@ int LoadArchiveSource(const std::string& source, const std::string& folder, CMU5
       spec.find_first_not_of("0123456789", slash + 1) == std::string::npos && spec.size() - slash <= 3)
     address = std::stoi(spec.substr(slash + 1));
   if (address < 0 || rev.empty()) {
-    frontEnd.WriteLine("qt40: " + source + " names no version: write archive:PORT/ADDRESS or archive:PORT/ADDRESS@REV.");
+    frontEnd.WriteLine("qt40: " + source +
+                       " names no version: write archive:PORT/ADDRESS or archive:PORT/ADDRESS@REV.");
     return kExitUsage;
   }
   const std::string place = ArchivePlace(spec.substr(0, slash), address);
@@ -46,8 +47,8 @@ int LoadArchiveSource(const std::string& source, const std::string& folder, CMU5
   }
   const auto bytes = archive.ReadFile(rev, EngineeringPath(place), error);
   if (!bytes) {
-    frontEnd.WriteLine("qt40: " + (error.empty() ? "the archive holds no engineering of " + place + " at " + rev : error) +
-                       ".");
+    frontEnd.WriteLine("qt40: " +
+                       (error.empty() ? "the archive holds no engineering of " + place + " at " + rev : error) + ".");
     return kExitFile;
   }
   const auto identity = archive.ReadFile(rev, IdentityPath(place), error);

@@ -108,7 +108,8 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& given, 
   CCommunication channel;
   CMU50 mu50(channel);
   const bool archive = !options.archive.strFolder.empty();
-  if (int exit = PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd, options.archive.strFolder, true);
+  if (int exit =
+          PrepareProjectTransfer(link, channel, options.strFile, mu50, frontEnd, options.archive.strFolder, true);
       exit != 0)
     return exit;
 

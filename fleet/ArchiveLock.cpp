@@ -45,13 +45,15 @@ bool OpenArchiveLocked(CEngineeringArchive& archive, CArchiveLock& lock, const s
                        int waitSeconds, std::string& error) {
   std::error_code ec;
   const bool fresh = !std::filesystem::exists(folder, ec) || std::filesystem::is_empty(folder, ec);
+  // A lock file of ours: an archive, or one that a killed run began to make.
+  const bool begun = std::filesystem::exists(std::filesystem::path(folder) / kArchiveLockFile, ec);
   if (fresh) {
     std::filesystem::create_directories(folder, ec);
     if (ec) {
       error = "the archive " + folder + " cannot be made: " + ec.message();
       return false;
     }
-  } else if (!archive.Open(folder, error, false)) {
+  } else if (!begun && !archive.Open(folder, error, false)) {
     return false;
   }
   return lock.Take(folder, waitSeconds, error) && archive.Open(folder, error);

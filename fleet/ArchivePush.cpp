@@ -123,7 +123,8 @@ bool Replay(git_repository* repo, git_commit* commit, git_commit* base, git_oid&
   for (size_t i = 0; i < git_diff_num_deltas(rawDiff); ++i) {
     const git_diff_delta* delta = git_diff_get_delta(rawDiff, i);
     if (delta->status == GIT_DELTA_DELETED) {
-      if (git_index_remove(rawIndex, delta->old_file.path, 0) != 0) return Failed("the archive cannot be written", error);
+      if (git_index_remove(rawIndex, delta->old_file.path, 0) != 0)
+        return Failed("the archive cannot be written", error);
       continue;
     }
     git_index_entry entry{};

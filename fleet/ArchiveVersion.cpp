@@ -71,7 +71,8 @@ std::string DownloadCommitMessage(const CVersionEntry& entry, const std::string&
   std::string name = projectName;
   for (char& c : name)
     if (c == '\n' || c == '\r') c = '?';
-  return "download: " + entry.place + " from " + name + "\n\n" + EntryLine(entry) + "\nProject: " + name + "\nProject-SHA-256: " + sha256 + "\nRead-back: " + (readBackEqual ? "equal" : "different") +
+  return "download: " + entry.place + " from " + name + "\n\n" + EntryLine(entry) + "\nProject: " + name +
+         "\nProject-SHA-256: " + sha256 + "\nRead-back: " + (readBackEqual ? "equal" : "different") +
          "\nUser: " + user + "\nHost: " + host + "\n";
 }
 

@@ -78,7 +78,8 @@ bool CEngineeringArchive::Open(const std::string& folder, std::string& error, bo
     git_config* raw = nullptr;
     if (git_repository_config(&raw, repo) != 0) return Failed("the archive " + folder + " cannot be set up", error);
     config.reset(raw);
-    if (git_config_set_bool(raw, kOwnerKey, 1) != 0) return Failed("the archive " + folder + " cannot be set up", error);
+    if (git_config_set_bool(raw, kOwnerKey, 1) != 0)
+      return Failed("the archive " + folder + " cannot be set up", error);
     return Configure(error);
   }
   if (git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
@@ -92,6 +93,16 @@ bool CEngineeringArchive::Open(const std::string& folder, std::string& error, bo
   if (git_repository_config_snapshot(&raw, repo) == 0) {
     CGitConfig config(raw);
     if (git_config_get_bool(&ours, raw, kOwnerKey) != 0) ours = 0;
+  }
+  // A run killed between making the repository and marking it left an
+  // empty bare one beside its lock file: it is ours to finish.
+  if (!ours && create && git_repository_is_bare(repo) && git_repository_is_empty(repo) == 1 &&
+      std::filesystem::exists(std::filesystem::path(folder) / kArchiveLockFile, ec)) {
+    git_config* writable = nullptr;
+    if (git_repository_config(&writable, repo) == 0) {
+      CGitConfig config(writable);
+      ours = git_config_set_bool(writable, kOwnerKey, 1) == 0;
+    }
   }
   if (!ours || !git_repository_is_bare(repo)) {
     m_repo.reset();

@@ -57,6 +57,25 @@ TEST(ArchivePieces, ARunWaitsForTheLockAndFailsClearlyWhenItStaysTaken) {
   EXPECT_TRUE(third.Take(folder.Path(), 0, error)) << error;
 }
 
+TEST(ArchivePieces, AnArchiveAKilledRunBeganIsFinishedAndAForeignOneIsNot) {
+  CTempFolder folder;
+  CGitLibrary library;
+  for (const bool begunByUs : {true, false}) {
+    const std::string path = folder.File(begunByUs ? "ours" : "foreign");
+    git_repository* raw = nullptr;
+    ASSERT_EQ(git_repository_init(&raw, path.c_str(), 1), 0);
+    git_repository_free(raw);
+    if (begunByUs) WriteText(path + "/" + kArchiveLockFile, "");
+    CEngineeringArchive archive;
+    CArchiveLock lock;
+    std::string error;
+    EXPECT_EQ(OpenArchiveLocked(archive, lock, path, 0, error), begunByUs) << error;
+    if (!begunByUs) {
+      EXPECT_NE(error.find("did not make"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(ArchivePieces, ACommitOfWhatIsThereAlreadyMakesNone) {
   CTempFolder folder;
   CEngineeringArchive archive;
