@@ -3,6 +3,7 @@
 // program reads. Every test here needs git and skips without it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,4 +370,43 @@ TEST(ArchiveGit, TwoStationsShareOneRemoteAndAFailedPushIsTold) {
   EXPECT_EQ(r.exitStatus, kExitFile) << r.err;
   EXPECT_NE(r.err.find("push"), std::string::npos) << r.err;
   EXPECT_EQ(Lines(Git(folder.File("c"), "log --format=%s")), (std::vector<std::string>{"backup: 1 new, 0 changed"}));
+}
+
+TEST(ArchiveGit, ARunKilledAtAnyMomentLeavesEveryEarlierVersion) {
+  REQUIRE_GIT();
+  CTempFolder folder;
+  const std::string archive = folder.File("archive");
+  // Two devices that take turns at one place, so that every run has a
+  // version to write.
+  CSimProcess first({"--devices", "2", "--blocks", "3"});
+  CSimProcess second({"--devices", "2", "--blocks", "4"});
+  ASSERT_FALSE(first.Path().empty());
+  ASSERT_FALSE(second.Path().empty());
+  const std::string line = folder.File("line");
+  const auto serve = [&line](const CSimProcess& sim) {
+    std::filesystem::remove(line);
+    std::filesystem::create_symlink(sim.Path(), line);
+  };
+  const std::vector<std::string> backup = {"backup", "--port", line, "--addresses", "2", "--archive", archive,
+                                           folder.File("files")};
+  serve(first);
+  ASSERT_EQ(RunQt40(backup, folder).exitStatus, kExitOk);
+  // Kills spread over a run's whole length land in the upload, the writing
+  // of the objects and the move of the branch alike; whichever they hit,
+  // the versions before stay and the next run works.
+  for (int delayMs = 0; delayMs <= 1400; delayMs += 200) {
+    const std::string before = Git(archive, "rev-parse HEAD");
+    serve(delayMs % 400 == 0 ? second : first);
+    const pid_t run = StartProgram("qt40", backup, folder, {}, -1);
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
+    kill(run, SIGKILL);
+    WaitProgram(run, folder);
+    EXPECT_EQ(RunCommand("git -C '" + archive + "' fsck --strict >/dev/null 2>&1; echo $?"), "0\n") << delayMs;
+    EXPECT_EQ(RunCommand("git -C '" + archive + "' merge-base --is-ancestor " + before.substr(0, 40) +
+                         " HEAD; echo $?"),
+              "0\n")
+        << delayMs;
+  }
+  CRunResult after = RunQt40(backup, folder);
+  EXPECT_EQ(after.exitStatus, kExitOk) << after.err;
 }
