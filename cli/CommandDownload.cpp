@@ -133,6 +133,9 @@ int RunDownloadCommand(const CLinkOptions& link, const CDownloadOptions& given, 
   if (archive && (exit == kExitOk || exit == kExitDifferent)) {
     const int recorded = RecordDownload(options, run, channel, mu50.m_fileProject, readBack, exit == kExitOk, frontEnd);
     if (recorded != kExitOk) exit = recorded;
+  } else if (archive) {
+    frontEnd.WriteLine("qt40: the download was not recorded: the device could not be read back, so a later backup "
+                       "will report its engineering as an unexpected change.");
   }
   return SaveLinkSettings(link, channel, downloadAddress, exit, frontEnd);
 }
