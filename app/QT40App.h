@@ -40,6 +40,8 @@ public:
   int16_t& DownloadAddress() override { return m_nDownloadAddress; }
   void OnTransferStarted(ETransfer kind) override;
   void OnTransferEnded() override;
+  void SetTransferChannel(qt40::comm::CCommunication* channel) override { m_transfer.StopOver(channel); }
+  bool AskStopTransfer() override { return m_transfer.AskStop(); }
   CTransferControl& Transfer() { return m_transfer; }
 
   // Shows the about box modally.

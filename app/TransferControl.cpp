@@ -37,7 +37,7 @@ CMainFrame* MainFrameOf(wxEvent& event) {
 
 }  // namespace
 
-CTransferControl::CTransferControl(qt40::comm::CCommunication& channel) : m_rChannel(channel) {}
+CTransferControl::CTransferControl(qt40::comm::CCommunication& channel) : m_rChannel(channel), m_pStopped(&channel) {}
 
 CTransferControl::~CTransferControl() {
   if (m_bRunning) wxEvtHandler::RemoveFilter(this);
@@ -60,7 +60,12 @@ void CTransferControl::Started(ETransfer kind) {
     frame->ShowStop(true);
 }
 
+void CTransferControl::StopOver(qt40::comm::CCommunication* channel) {
+  m_pStopped = channel ? channel : &m_rChannel;
+}
+
 void CTransferControl::Ended() {
+  m_pStopped = &m_rChannel;
   if (!m_bRunning) return;
   m_bRunning = false;
   wxEvtHandler::RemoveFilter(this);
@@ -77,7 +82,7 @@ void CTransferControl::Ended() {
 
 bool CTransferControl::AskStop() {
   if (!m_bRunning) return false;
-  if (m_rChannel.StopRequested()) return true;
+  if (m_pStopped->StopRequested()) return true;
   if (m_bAsking) return false;
   if (m_eKind == ETransfer::Download) {
     m_bAsking = true;
@@ -87,7 +92,7 @@ bool CTransferControl::AskStop() {
     // The download may have ended while the question was up.
     if (answer != qt40::IDYES || !m_bRunning) return false;
   }
-  m_rChannel.RequestStop();
+  m_pStopped->RequestStop();
   return true;
 }
 
@@ -137,7 +142,7 @@ bool CTransferControl::OnKey(wxKeyEvent& event) {
 
 void CTransferControl::OnClose(wxCloseEvent& event) {
   if (!event.CanVeto()) {
-    m_rChannel.RequestStop();
+    m_pStopped->RequestStop();
     event.Skip();
     return;
   }

@@ -32,6 +32,9 @@ public:
 
   void Started(ETransfer kind);
   void Ended();
+  // The channel Stop stops while a transfer runs over a channel of its own;
+  // nullptr gives the window's channel back. Ended gives it back too.
+  void StopOver(qt40::comm::CCommunication* channel);
   bool Running() const { return m_bRunning; }
 
   // The user's stop: for a download the question first. true when the
@@ -52,7 +55,8 @@ private:
   void ShowNote();
   void EnableDeviceCommands(bool enable);
 
-  qt40::comm::CCommunication& m_rChannel;
+  qt40::comm::CCommunication& m_rChannel;  // the window's own
+  qt40::comm::CCommunication* m_pStopped;  // the one Stop stops
   ETransfer m_eKind = ETransfer::Info;
   bool m_bRunning = false;
   bool m_bAsking = false;      // the stop question is on the screen

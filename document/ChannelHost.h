@@ -25,6 +25,13 @@ public:
   // asks the channel to stop, and holds back the commands that cannot run.
   virtual void OnTransferStarted(ETransfer /*kind*/) {}
   virtual void OnTransferEnded() {}
+  // A transfer over a channel of its own (the line view's download, one
+  // device after another): the window's Stop stops that channel until it is
+  // given back with nullptr. The host's channel otherwise.
+  virtual void SetTransferChannel(qt40::comm::CCommunication* /*channel*/) {}
+  // The user's stop of the transfer under way, as Escape gives it: a download
+  // asks first. true when the transfer stops (or was stopping already).
+  virtual bool AskStopTransfer() { return false; }
 };
 
 // The running application as the host of the window's channel; the
