@@ -75,8 +75,27 @@ class CRowDownload final : public qt40::project::CDownloadCommand {
 public:
   using CDownloadCommand::CDownloadCommand;
 
+  bool m_bIdentityRead = false;  // the first read succeeded: writing began
+  bool m_bReread = false;        // the read after the download succeeded
+
 protected:
+  void OnIdentityRead(const qt40::project::COutcome& outcome) override { m_bIdentityRead = outcome.Ok(); }
+  void OnIdentityReread(const qt40::project::COutcome& outcome) override { m_bReread = outcome.Ok(); }
   void ShowSuccess(unsigned) override {}
+};
+
+// The window's Stop acts on the line view's download while it runs, one
+// device's channel after another; the main window holds back its device
+// commands meanwhile.
+class CLineDownloadScope {
+public:
+  CLineDownloadScope() { TheChannelHost().OnTransferStarted(ETransfer::Download); }
+  ~CLineDownloadScope() {
+    TheChannelHost().SetTransferChannel(nullptr);
+    TheChannelHost().OnTransferEnded();
+  }
+  CLineDownloadScope(const CLineDownloadScope&) = delete;
+  CLineDownloadScope& operator=(const CLineDownloadScope&) = delete;
 };
 
 std::string ComparisonStatus(const CDeviceComparison& comparison) {
@@ -343,7 +362,7 @@ void CLineViewFrame::EnableControls() {
   const bool idle = !Busy();
   for (wxButton* button : m_actions) button->Enable(idle);
   m_pScan->Enable(idle);
-  m_pStop->Enable(Busy() && m_eJob != EJob::Download);
+  m_pStop->Enable(Busy());
   m_pPorts->Enable(idle);
 }
 
@@ -493,8 +512,11 @@ bool CLineViewFrame::StartScan() {
 }
 
 void CLineViewFrame::Stop() {
-  if (!Busy() || m_eJob == EJob::Download) return;
-  m_stop = true;
+  if (!Busy()) return;
+  // A download asks first, as the main window's does: the device keeps
+  // what was written up to the stop.
+  if (m_eJob == EJob::Download) TheChannelHost().AskStopTransfer();
+  else m_stop = true;
 }
 
 void CLineViewFrame::OnWorkerDone() {
@@ -672,6 +694,7 @@ void CLineViewFrame::DownloadProject() {
     return;
 
   m_eJob = EJob::Download;
+  m_bCloseAfter = m_bStopNow = false;
   EnableControls();
   for (size_t row : selected) SetRowStatus(row, Std(_("waiting")));
   qt40::CFrontEnd& window = qt40::FrontEnd();
@@ -679,7 +702,13 @@ void CLineViewFrame::DownloadProject() {
   // Never the project's address and speed: every device of a line would
   // take the same address, and the line could no longer tell them apart.
   const bool transmitAddress = false;
+  bool stopped = false;
+  CLineDownloadScope transfer;
   for (size_t row : selected) {
+    if (stopped || m_bStopNow) {
+      SetRowStatus(row, Std(_("not downloaded: stopped")));
+      continue;
+    }
     SetRowStatus(row, Std(_("downloading")));
     const CFoundDevice& device = m_rows[row].device;
     CCommunication channel;
@@ -689,13 +718,33 @@ void CLineViewFrame::DownloadProject() {
     CMU50 mu50(channel);
     mu50.m_fileProject = doc->m_MU50.m_fileProject;
     CRowFrontEnd rowFrontEnd(window);
+    CRowDownload download(mu50);
     qt40::project::COutcome outcome;
     {
       CThreadFrontEndScope scope(rowFrontEnd);
-      outcome = CRowDownload(mu50).Run(transmitAddress);
+      TheChannelHost().SetTransferChannel(&channel);
+      m_pDownloadChannel = &channel;
+      outcome = download.Run(transmitAddress);
+      m_pDownloadChannel = nullptr;
+      TheChannelHost().SetTransferChannel(nullptr);
     }
+    // A stop that came during the last identity read leaves the outcome
+    // alone but still ends the run.
+    stopped = outcome.Kind() == qt40::comm::EOutcome::Stopped || channel.StopRequested();
     std::string status;
-    if (outcome.Ok()) {
+    if (outcome.Kind() == qt40::comm::EOutcome::Stopped && !download.m_bIdentityRead) {
+      status = Std(_("not downloaded: stopped"));
+    } else if (outcome.Kind() == qt40::comm::EOutcome::Stopped) {
+      // The row shows what the device holds now, as read after the stop.
+      status = Std(_("stopped: the device keeps the part written before the stop"));
+      if (download.m_bReread) {
+        m_rows[row].device.identity = mu50.m_deviceProject;
+        m_rows[row].device.status = qt40::project::PROC_OK;
+        ShowRow(row);
+      } else {
+        status += Std(_("; its identity could not be read again"));
+      }
+    } else if (outcome.Ok()) {
       status = Std(_("downloaded"));
       CLineViewRow updated = m_rows[row];
       updated.device.identity = mu50.m_deviceProject;
@@ -709,10 +758,13 @@ void CLineViewFrame::DownloadProject() {
     SetRowStatus(row, status);
   }
   StatusSetPaneText(qt40::kProgressPane, " ");
-  StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
+  if (stopped) StatusSetPaneText(qt40::kMessagePane, Std(_("Download stopped.")));
+  else StatusSetPaneTextId(qt40::kMessagePane, IDS_IDLE_MESSAGE);
   m_eJob = EJob::None;
   SaveSettings();
   EnableControls();
+  // Closed from the main loop, once this handler has returned.
+  if (m_bCloseAfter) CallAfter([this] { Close(true); });
 }
 
 void CLineViewFrame::OpenSelected() {
@@ -763,13 +815,24 @@ void CLineViewFrame::OnVerify(wxCommandEvent&) {
 void CLineViewFrame::OnDownload(wxCommandEvent&) { DownloadProject(); }
 
 void CLineViewFrame::OnRowActivated(wxListEvent& event) {
+  // A dialog now would hold the download that runs under it.
+  if (m_eJob == EJob::Download) return;
   if (event.GetIndex() < 0 || static_cast<size_t>(event.GetIndex()) >= m_rows.size()) return;
   if (!m_rows[static_cast<size_t>(event.GetIndex())].differences.empty()) ShowDifferences();
 }
 
 void CLineViewFrame::OnClose(wxCloseEvent& event) {
-  if (m_eJob == EJob::Download && event.CanVeto()) {
-    event.Veto();
+  if (m_eJob == EJob::Download) {
+    // The download runs in this window's handler: the window goes once it
+    // has ended, after the stop the user agrees to.
+    if (event.CanVeto()) {
+      event.Veto();
+      if (!m_bCloseAfter && TheChannelHost().AskStopTransfer()) m_bCloseAfter = true;
+      return;
+    }
+    m_bCloseAfter = m_bStopNow = true;
+    if (m_pDownloadChannel) m_pDownloadChannel->RequestStop();
+    Hide();
     return;
   }
   // What runs stops after the exchange in progress; the window goes once

@@ -26,6 +26,10 @@ class wxListEvent;
 class wxTextCtrl;
 class wxButton;
 
+namespace qt40::comm {
+class CCommunication;
+}
+
 namespace qt40::fleet {
 struct CLineBackup;
 }
@@ -58,8 +62,11 @@ public:
   // Starts a scan of the chosen lines; false (the reason shown) when the
   // choice is incomplete or a job runs.
   bool StartScan();
-  // Stops the scan, backup or comparison after the exchange in progress.
+  // Stops the scan, backup or comparison after the exchange in progress; a
+  // download after the user's yes to the main window's stop question, and
+  // then into no further device.
   void Stop();
+  wxButton* StopButton() const { return m_pStop; }
   // A scan, backup, comparison or download runs.
   bool Busy() const { return m_eJob != EJob::None; }
 
@@ -130,6 +137,10 @@ private:
 
   EJob m_eJob = EJob::None;
   bool m_bClosing = false;
+  bool m_bCloseAfter = false;  // the window closes once the download has ended
+  bool m_bStopNow = false;     // closed without a choice: no further device
+  // The channel of the device the download writes into; nullptr between them.
+  qt40::comm::CCommunication* m_pDownloadChannel = nullptr;
   std::atomic<bool> m_stop{false};
   std::vector<std::thread> m_workers;
   int m_nWorkersRunning = 0;

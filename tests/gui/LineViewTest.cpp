@@ -9,10 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -20,6 +22,7 @@
 #include <wx/utils.h>
 
 #include "app/MainFrame.h"
+#include "app/MainStatusBar.h"
 #include "app/QT40App.h"
 #include "app/lineview/LineViewFrame.h"
 #include "app/ui/WinStyles.h"
@@ -93,6 +96,37 @@ std::vector<size_t> AllRows(const CLineViewFrame& view) {
 void CloseLineView() {
   if (CLineViewFrame* view = CLineViewFrame::Current()) view->Close();
   PumpEvents();
+}
+
+// Passes everything to the window's front end and, at the given progress
+// calls of the downloads, acts as the user.
+class CUserDuringDownload : public qt40::CFrontEnd {
+public:
+  CUserDuringDownload(qt40::CFrontEnd& inner, std::map<int, std::function<void()>> acts)
+      : m_inner(inner), m_acts(std::move(acts)) {}
+  int MessageBox(const std::string& text, unsigned style) override { return m_inner.MessageBox(text, style); }
+  int Login(std::string& password, bool& same) override { return m_inner.Login(password, same); }
+  void SetPaneText(int paneId, const std::string& text) override { m_inner.SetPaneText(paneId, text); }
+  void DrawProgress(int paneId, short done, short total) override {
+    if (const auto act = m_acts.find(++m_nCalls); act != m_acts.end()) act->second();
+    m_inner.DrawProgress(paneId, done, total);
+  }
+
+private:
+  qt40::CFrontEnd& m_inner;
+  std::map<int, std::function<void()>> m_acts;
+  int m_nCalls = 0;
+};
+
+// The project of a device of the same identity as the lines' devices at
+// address 3, with fewer blocks than theirs.
+std::string SmallerProject(const CTempFolder& folder) {
+  const std::string project = folder.File("project.bdg");
+  CSimProcess source({"--devices", "3", "--blocks", "4"});
+  if (source.Path().empty()) return {};
+  const qt40test::CRunResult upload =
+      qt40test::RunQt40({"upload", "--port", source.Path(), "--address", "3", project, "--force"}, folder);
+  return upload.exitStatus == 0 ? project : std::string();
 }
 
 }  // namespace
@@ -207,15 +241,8 @@ TEST(LineView, ScanBackUpAndVerifyTwoLines) {
 TEST(LineView, DownloadWritesEachDeviceAndSparesOneWhoseIdentityFails) {
   CWindowManager manager;
   CTempFolder folder("lineview");
-  // The project: the engineering of a device of the same identity with fewer blocks.
-  const std::string project = folder.File("project.bdg");
-  {
-    CSimProcess source({"--devices", "3", "--blocks", "4"});
-    ASSERT_FALSE(source.Path().empty());
-    const qt40test::CRunResult upload =
-        qt40test::RunQt40({"upload", "--port", source.Path(), "--address", "3", project, "--force"}, folder);
-    ASSERT_EQ(upload.exitStatus, 0) << upload.err;
-  }
+  const std::string project = SmallerProject(folder);
+  ASSERT_FALSE(project.empty());
   CSimProcess lineA({"--devices", "3"});
   // The first request line B hears, the identity read of the device at 5, is refused.
   CSimProcess lineB({"--devices", "3,5", "--fault", "nak@1"});
@@ -254,6 +281,84 @@ TEST(LineView, DownloadWritesEachDeviceAndSparesOneWhoseIdentityFails) {
   EXPECT_EQ(states["COM1:3"], "equal");
   EXPECT_EQ(states["COM2:3"], "equal");
   EXPECT_EQ(states["COM2:5"].rfind("different", 0), 0u) << "nothing reached the device: " << states["COM2:5"];
+  CloseLineView();
+  View()->GetDocument()->Modify(false);
+  StopApp();
+}
+
+TEST(LineView, StopDuringTheDownloadAsksAndWritesIntoNoFurtherDevice) {
+  CWindowManager manager;
+  CTempFolder folder("lineview");
+  const std::string project = SmallerProject(folder);
+  ASSERT_FALSE(project.empty());
+  // Line A answers at its line speed, so that the download lasts.
+  CSimProcess lineA({"--devices", "3", "--pace"});
+  CSimProcess lineB({"--devices", "3"});
+  ASSERT_FALSE(lineA.Path().empty());
+  ASSERT_FALSE(lineB.Path().empty());
+  const std::string zeros = "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
+  StartApp({.settingsIni = PortsIni(lineA, lineB,
+                                    "[LineView]\nRows=2\nRow1=COM1\t0\t9600\t3\t0" + zeros +
+                                        "\nRow2=COM2\t0\t9600\t3\t0" + zeros + "\n")});
+  ASSERT_NE(TheApp().OpenDocumentFile(project), nullptr);
+  CLineViewFrame& view = OpenLineView();
+  ASSERT_EQ(view.Rows().size(), 2u);
+  view.SelectRows(AllRows(view));
+
+  // The confirmation; closing the view is taken back at the question; the
+  // Stop button's question is meant.
+  TheApp().FrontEnd().StartScript({qt40::IDYES, qt40::IDNO, qt40::IDYES});
+  TheApp().FrontEnd().ClearShownBoxes();
+  bool closedAtOnce = true;
+  bool stopEnabled = false;
+  bool stillRunning = false;
+  const auto clickStop = [&view] {
+    wxCommandEvent click(wxEVT_BUTTON, view.StopButton()->GetId());
+    click.SetEventObject(view.StopButton());
+    view.StopButton()->GetEventHandler()->ProcessEvent(click);
+  };
+  // The identity read shows eleven steps; the writing follows.
+  CUserDuringDownload user(TheApp().FrontEnd(),
+                           {{15,
+                             [&] {
+                               stopEnabled = view.StopButton()->IsEnabled();
+                               closedAtOnce = view.Close();
+                             }},
+                            {20, [&] {
+                               stillRunning = view.Busy();
+                               clickStop();
+                             }}});
+  qt40::CFrontEnd* old = qt40::SetFrontEnd(&user);
+  view.DownloadProject();
+  qt40::SetFrontEnd(old);
+  WaitIdle(view);
+  TheApp().FrontEnd().StartScript();
+
+  EXPECT_TRUE(stopEnabled) << "Stop was disabled during the download";
+  EXPECT_FALSE(closedAtOnce) << "the view closed under the download";
+  EXPECT_TRUE(stillRunning) << "No stopped the download";
+  const auto& boxes = TheApp().FrontEnd().ShownBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(boxes[i].text, "The device will keep the part already written. Stop anyway?");
+    EXPECT_EQ(boxes[i].style, qt40::MB_YESNO | qt40::MB_ICONQUESTION | qt40::MB_DEFBUTTON2);
+  }
+  std::map<std::string, std::string> states = RowStates(view);
+  EXPECT_EQ(states["COM1:3"].rfind("stopped", 0), 0u) << states["COM1:3"];
+  EXPECT_EQ(states["COM2:3"], "not downloaded: stopped");
+  // The stopped row shows the identity read after the stop.
+  EXPECT_NE(view.Rows()[0].device.identity.m_nHwNumber, 0);
+  EXPECT_EQ(view.Rows()[1].device.identity.m_nHwNumber, 0);
+  EXPECT_EQ(Frame().StatusBar()->GetStatusText(0), "Download stopped.");
+  PumpEvents();
+  ASSERT_EQ(CLineViewFrame::Current(), &view) << "No to the close question closed the view";
+
+  // Line B's device kept its own engineering: nothing reached it.
+  OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+  ASSERT_TRUE(view.Verify(project));
+  WaitIdle(view);
+  states = RowStates(view);
+  EXPECT_EQ(states["COM2:3"].rfind("different", 0), 0u) << states["COM2:3"];
   CloseLineView();
   View()->GetDocument()->Modify(false);
   StopApp();
