@@ -3,10 +3,12 @@
 // finds every device once, the backup writes a file per device and the
 // summary, the comparison tells equal from different rows, and the download
 // writes the window's project into one device after another, leaving alone a
-// device whose identity read fails. What the window remembers comes back.
+// device whose identity read fails; stopped, it asks first and writes into
+// no further device. What the window remembers comes back.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -286,80 +288,115 @@ TEST(LineView, DownloadWritesEachDeviceAndSparesOneWhoseIdentityFails) {
   StopApp();
 }
 
-TEST(LineView, StopDuringTheDownloadAsksAndWritesIntoNoFurtherDevice) {
-  CWindowManager manager;
-  CTempFolder folder("lineview");
-  const std::string project = SmallerProject(folder);
-  ASSERT_FALSE(project.empty());
-  // Line A answers at its line speed, so that the download lasts.
-  CSimProcess lineA({"--devices", "3", "--pace"});
-  CSimProcess lineB({"--devices", "3"});
-  ASSERT_FALSE(lineA.Path().empty());
-  ASSERT_FALSE(lineB.Path().empty());
-  const std::string zeros = "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
-  StartApp({.settingsIni = PortsIni(lineA, lineB,
-                                    "[LineView]\nRows=2\nRow1=COM1\t0\t9600\t3\t0" + zeros +
-                                        "\nRow2=COM2\t0\t9600\t3\t0" + zeros + "\n")});
-  ASSERT_NE(TheApp().OpenDocumentFile(project), nullptr);
-  CLineViewFrame& view = OpenLineView();
-  ASSERT_EQ(view.Rows().size(), 2u);
-  view.SelectRows(AllRows(view));
+// Two lines of one device each at address 3, the first paced to its line
+// speed so that its download lasts; the window holds a project that differs
+// from both devices' engineering.
+class LineViewStop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_strProject = SmallerProject(m_folder);
+    ASSERT_FALSE(m_strProject.empty());
+    ASSERT_FALSE(m_lineA.Path().empty());
+    ASSERT_FALSE(m_lineB.Path().empty());
+    const std::string zeros = "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
+    StartApp({.settingsIni = PortsIni(m_lineA, m_lineB,
+                                      "[LineView]\nRows=2\nRow1=COM1\t0\t9600\t3\t0" + zeros +
+                                          "\nRow2=COM2\t0\t9600\t3\t0" + zeros + "\n")});
+    ASSERT_NE(TheApp().OpenDocumentFile(m_strProject), nullptr);
+    CLineViewFrame& view = OpenLineView();
+    ASSERT_EQ(view.Rows().size(), 2u);
+    view.SelectRows(AllRows(view));
+  }
+  void TearDown() override {
+    TheApp().FrontEnd().StartScript();
+    CloseLineView();
+    if (View()) View()->GetDocument()->Modify(false);
+    StopApp();
+  }
 
-  // The confirmation; closing the view is taken back at the question; the
-  // Stop button's question is meant.
-  TheApp().FrontEnd().StartScript({qt40::IDYES, qt40::IDNO, qt40::IDYES});
-  TheApp().FrontEnd().ClearShownBoxes();
-  bool closedAtOnce = true;
+  // Downloads into both rows, the user acting at the given progress calls
+  // (the identity read shows eleven steps, the writing follows) and
+  // answering the boxes with the script after the confirmation's Yes.
+  static void Download(std::map<int, std::function<void()>> acts, std::deque<int> answers) {
+    answers.push_front(qt40::IDYES);
+    TheApp().FrontEnd().StartScript(answers);
+    TheApp().FrontEnd().ClearShownBoxes();
+    CUserDuringDownload user(TheApp().FrontEnd(), std::move(acts));
+    qt40::CFrontEnd* old = qt40::SetFrontEnd(&user);
+    CLineViewFrame::Current()->DownloadProject();
+    qt40::SetFrontEnd(old);
+    if (CLineViewFrame::Current()) WaitIdle(*CLineViewFrame::Current());
+    PumpEvents();
+  }
+
+  static void ExpectStopQuestions(size_t count) {
+    const auto& boxes = TheApp().FrontEnd().ShownBoxes();
+    ASSERT_EQ(boxes.size(), count + 1) << "the confirmation and the stop questions";
+    for (size_t i = 1; i <= count; ++i) {
+      EXPECT_EQ(boxes[i].text, "The device will keep the part already written. Stop anyway?");
+      EXPECT_EQ(boxes[i].style, qt40::MB_YESNO | qt40::MB_ICONQUESTION | qt40::MB_DEFBUTTON2);
+    }
+  }
+
+  // The device of line B kept its own engineering: nothing reached it.
+  void ExpectLineBUntouched() {
+    CLineViewFrame& view = CLineViewFrame::Current() ? *CLineViewFrame::Current() : OpenLineView();
+    view.SelectRows(AllRows(view));
+    OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+    ASSERT_TRUE(view.Verify(m_strProject));
+    WaitIdle(view);
+    const std::string state = RowStates(view)["COM2:3"];
+    EXPECT_EQ(state.rfind("different", 0), 0u) << state;
+  }
+
+  CWindowManager m_manager;
+  CTempFolder m_folder{"lineview"};
+  CSimProcess m_lineA{{"--devices", "3", "--pace"}};
+  CSimProcess m_lineB{{"--devices", "3"}};
+  std::string m_strProject;
+};
+
+TEST_F(LineViewStop, StopAsksAndNoGoesOnYesWritesIntoNoFurtherDevice) {
+  CLineViewFrame& view = *CLineViewFrame::Current();
   bool stopEnabled = false;
-  bool stillRunning = false;
+  bool goesOn = false;
   const auto clickStop = [&view] {
     wxCommandEvent click(wxEVT_BUTTON, view.StopButton()->GetId());
     click.SetEventObject(view.StopButton());
     view.StopButton()->GetEventHandler()->ProcessEvent(click);
   };
-  // The identity read shows eleven steps; the writing follows.
-  CUserDuringDownload user(TheApp().FrontEnd(),
-                           {{15,
-                             [&] {
-                               stopEnabled = view.StopButton()->IsEnabled();
-                               closedAtOnce = view.Close();
-                             }},
-                            {20, [&] {
-                               stillRunning = view.Busy();
-                               clickStop();
-                             }}});
-  qt40::CFrontEnd* old = qt40::SetFrontEnd(&user);
-  view.DownloadProject();
-  qt40::SetFrontEnd(old);
-  WaitIdle(view);
-  TheApp().FrontEnd().StartScript();
+  Download({{15,
+             [&] {
+               stopEnabled = view.StopButton()->IsEnabled();
+               clickStop();
+             }},
+            {20,
+             [&] {
+               goesOn = view.Busy();
+               clickStop();
+             }}},
+           {qt40::IDNO, qt40::IDYES});
 
   EXPECT_TRUE(stopEnabled) << "Stop was disabled during the download";
-  EXPECT_FALSE(closedAtOnce) << "the view closed under the download";
-  EXPECT_TRUE(stillRunning) << "No stopped the download";
-  const auto& boxes = TheApp().FrontEnd().ShownBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  for (size_t i : {1u, 2u}) {
-    EXPECT_EQ(boxes[i].text, "The device will keep the part already written. Stop anyway?");
-    EXPECT_EQ(boxes[i].style, qt40::MB_YESNO | qt40::MB_ICONQUESTION | qt40::MB_DEFBUTTON2);
-  }
-  std::map<std::string, std::string> states = RowStates(view);
-  EXPECT_EQ(states["COM1:3"].rfind("stopped", 0), 0u) << states["COM1:3"];
-  EXPECT_EQ(states["COM2:3"], "not downloaded: stopped");
+  EXPECT_TRUE(goesOn) << "No stopped the download";
+  ExpectStopQuestions(2);
+  const std::map<std::string, std::string> states = RowStates(view);
+  EXPECT_EQ(states.at("COM1:3").rfind("stopped", 0), 0u) << states.at("COM1:3");
+  EXPECT_EQ(states.at("COM2:3"), "not downloaded: stopped");
   // The stopped row shows the identity read after the stop.
   EXPECT_NE(view.Rows()[0].device.identity.m_nHwNumber, 0);
   EXPECT_EQ(view.Rows()[1].device.identity.m_nHwNumber, 0);
   EXPECT_EQ(Frame().StatusBar()->GetStatusText(0), "Download stopped.");
-  PumpEvents();
-  ASSERT_EQ(CLineViewFrame::Current(), &view) << "No to the close question closed the view";
+  ExpectLineBUntouched();
+}
 
-  // Line B's device kept its own engineering: nothing reached it.
-  OnNextModal([](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
-  ASSERT_TRUE(view.Verify(project));
-  WaitIdle(view);
-  states = RowStates(view);
-  EXPECT_EQ(states["COM2:3"].rfind("different", 0), 0u) << states["COM2:3"];
-  CloseLineView();
-  View()->GetDocument()->Modify(false);
-  StopApp();
+TEST_F(LineViewStop, ClosingAsksAndYesStopsThenCloses) {
+  CLineViewFrame& view = *CLineViewFrame::Current();
+  bool closedAtOnce = true;
+  Download({{15, [&] { closedAtOnce = view.Close(); }}}, {qt40::IDYES});
+
+  EXPECT_FALSE(closedAtOnce) << "the view closed under the download";
+  ExpectStopQuestions(1);
+  EXPECT_EQ(CLineViewFrame::Current(), nullptr) << "the view stayed open after the stop";
+  ExpectLineBUntouched();
 }
