@@ -746,11 +746,13 @@ void CLineViewFrame::DownloadProject() {
       }
     } else if (outcome.Ok()) {
       status = Std(_("downloaded"));
-      CLineViewRow updated = m_rows[row];
-      updated.device.identity = mu50.m_deviceProject;
-      updated.device.status = qt40::project::PROC_OK;
-      m_rows[row].device = updated.device;
-      ShowRow(row);
+      // A read after the download that failed or was stopped left no
+      // identity to show; the row keeps the one it had.
+      if (download.m_bReread) {
+        m_rows[row].device.identity = mu50.m_deviceProject;
+        m_rows[row].device.status = qt40::project::PROC_OK;
+        ShowRow(row);
+      }
     } else {
       status = Std(_("not downloaded: ")) + (rowFrontEnd.Messages().empty() ? Std(_("the download failed."))
                                                                           : rowFrontEnd.Messages());
