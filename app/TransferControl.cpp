@@ -1,13 +1,16 @@
 #include "app/TransferControl.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/WxFrontEnd.h"
+#include "app/lineview/LineViewFrame.h"
 #include "app/ui/CommandIds.h"
 #include "comm/Communication.h"
 #include "platform/FrontEnd.h"
@@ -33,6 +36,18 @@ CMainFrame* MainFrameOf(wxEvent& event) {
   if (!frame) return nullptr;
   if (!window) return event.GetEventType() == wxEVT_MENU ? frame : nullptr;
   return wxGetTopLevelParent(window) == frame ? frame : nullptr;
+}
+
+// A button or a row of the line view that would start a job of its own
+// under the transfer (a second download, an upload, a modal window that
+// holds the transfer); its Stop button acts.
+bool LineViewAction(wxEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type != wxEVT_BUTTON && type != wxEVT_LIST_ITEM_ACTIVATED) return false;
+  CLineViewFrame* view = CLineViewFrame::Current();
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (!view || !window || wxGetTopLevelParent(window) != view) return false;
+  return window != view->StopButton();
 }
 
 }  // namespace
@@ -102,7 +117,7 @@ int CTransferControl::FilterEvent(wxEvent& event) {
   if (type == wxEVT_MENU) return OnCommand(static_cast<wxCommandEvent&>(event)) ? Event_Processed : Event_Skip;
   if (type == wxEVT_CHAR_HOOK) return OnKey(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
   // A file dropped on the window would open it under the transfer.
-  if (type == wxEVT_DROP_FILES && MainFrameOf(event)) {
+  if ((type == wxEVT_DROP_FILES && MainFrameOf(event)) || LineViewAction(event)) {
     ShowNote();
     return Event_Processed;
   }

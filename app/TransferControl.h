@@ -4,8 +4,9 @@
 // the exchange under way (a download asks first, as the device then keeps
 // part of the new engineering); closing the window stops it the same way and
 // closes once the command has ended. The device commands are disabled
-// meanwhile; any other command or command key the user gives is held back
-// with a note in the message pane, never dropped unseen.
+// meanwhile; any other command or command key the user gives, and the line
+// view's buttons but Stop, are held back with a note in the message pane,
+// never dropped unseen.
 
 #include <string>
 

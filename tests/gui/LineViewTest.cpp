@@ -30,6 +30,7 @@
 #include "app/ui/WinStyles.h"
 #include "document/QT40Doc.h"
 #include "document/QT40View.h"
+#include "resources/QT40Ids.h"
 #include "tests/gui/AppHarness.h"
 #include "tests/gui/WindowManager.h"
 #include "tests/support/ChildProcess.h"
@@ -399,4 +400,35 @@ TEST_F(LineViewStop, ClosingAsksAndYesStopsThenCloses) {
   ExpectStopQuestions(1);
   EXPECT_EQ(CLineViewFrame::Current(), nullptr) << "the view stayed open after the stop";
   ExpectLineBUntouched();
+}
+
+// The line view's buttons during a transfer of the main window: its own
+// download would run under the upload; it is held back with the note.
+TEST_F(LineViewStop, ItsDownloadWaitsForTheMainWindowsTransfer) {
+  CLineViewFrame& view = *CLineViewFrame::Current();
+  auto* download = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel("&Download the project...", &view));
+  ASSERT_NE(download, nullptr);
+  std::string note;
+  bool busy = true;
+  CUserDuringDownload user(TheApp().FrontEnd(), {{5, [&] {
+                                                    wxCommandEvent click(wxEVT_BUTTON, download->GetId());
+                                                    click.SetEventObject(download);
+                                                    download->GetEventHandler()->ProcessEvent(click);
+                                                    busy = view.Busy();
+                                                    note = Frame().StatusBar()->GetStatusText(0).utf8_string();
+                                                  }}});
+  TheApp().FrontEnd().ClearShownBoxes();
+  OnNextModal([](wxDialog& dialog) {
+    wxCommandEvent click(wxEVT_BUTTON, qt40::ui::kIdOk);
+    dialog.GetEventHandler()->ProcessEvent(click);
+  });
+  qt40::CFrontEnd* old = qt40::SetFrontEnd(&user);
+  SendCommand(ID_UPLOAD);
+  qt40::SetFrontEnd(old);
+  EXPECT_FALSE(busy) << "the line view's download ran under the upload";
+  for (const auto& box : TheApp().FrontEnd().ShownBoxes())
+    EXPECT_EQ(box.text.find("into these devices"), std::string::npos) << "asked under the upload: " << box.text;
+  EXPECT_NE(note.find("Not now: a transfer is running"), std::string::npos) << note;
+  for (const CLineViewRow& row : view.Rows()) EXPECT_EQ(row.status, "remembered");
+  View()->GetDocument()->Modify(false);
 }
