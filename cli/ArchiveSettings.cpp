@@ -1,6 +1,7 @@
 #include "cli/ArchiveSettings.h"
 
 #include "fleet/ArchiveFolder.h"
+#include "fleet/DownloadRecord.h"
 #include "platform/SettingsStore.h"
 
 namespace qt40::cli {
@@ -11,11 +12,11 @@ constexpr const char* kSection = "Archive";
 }  // namespace
 
 void ApplyArchiveSettings(CArchiveOptions& options) {
-  CSettingsStore& store = SettingsStore();
-  if (options.strFolder.empty()) options.strFolder = store.GetProfileString(kSection, "Folder");
+  const CArchiveSettings stored = ReadArchiveSettings();
+  if (options.strFolder.empty()) options.strFolder = stored.strFolder;
   if (options.strFolder.empty()) return;
-  if (!options.bStripPasswords) options.bStripPasswords = store.GetProfileInt(kSection, "StripPasswords", 0) != 0;
-  if (options.strPush.empty()) options.strPush = store.GetProfileString(kSection, "Push");
+  if (!options.bStripPasswords) options.bStripPasswords = stored.bStripPasswords;
+  if (options.strPush.empty()) options.strPush = stored.strPush;
 }
 
 std::string ArchiveFolderToRead(const std::string& given) {

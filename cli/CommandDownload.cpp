@@ -8,11 +8,9 @@
 #include "cli/ProjectFileLoad.h"
 #include "cli/TerminalFrontEnd.h"
 #include "comm/Communication.h"
-#include "fleet/ArchiveLock.h"
 #include "fleet/ArchivePlace.h"
-#include "fleet/ArchivePush.h"
 #include "fleet/ArchiveVersion.h"
-#include "fleet/EngineeringArchive.h"
+#include "fleet/DownloadRecord.h"
 #include "platform/FrontEnd.h"
 #include "platform/ResourceSource.h"
 #include "project/DownloadCommand.h"
@@ -72,31 +70,26 @@ int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const
                    const CMU50Project& downloaded, const CMU50Project& readBack, bool equal,
                    CTerminalFrontEnd& frontEnd) {
   const std::string& folder = options.archive.strFolder;
-  CEngineeringArchive archive;
-  CArchiveLock lock;
-  std::string error;
-  CDeviceVersion version;
-  std::string commit;
-  const std::string place = ArchivePlace(run.strPortName, channel.Address);
-  const std::string user = CurrentUser();
-  const std::string host = CurrentHost();
-  if (!OpenArchiveLocked(archive, lock, folder, kArchiveLockWaitSeconds, error) ||
-      !MakeDeviceVersion(place, readBack, options.archive.bStripPasswords, version, error) ||
-      !archive.Commit({{EngineeringPath(place), version.engineering}, {IdentityPath(place), version.identity}},
-                      DownloadCommitMessage({"download", place, false, version.stripped},
-                                            ShownProjectName(options.strFile),
-                                            ProjectDigest(options.strFile, downloaded), equal, user, host),
-                      user, user + "@" + host, commit, error, true)) {
-    frontEnd.WriteLine("qt40: the download was not recorded: " + error + ".");
+  CDownloadRecordRequest request;
+  request.strFolder = folder;
+  request.bStripPasswords = options.archive.bStripPasswords;
+  request.strPush = options.archive.strPush;
+  request.strPlace = ArchivePlace(run.strPortName, channel.Address);
+  request.strProjectName = ShownProjectName(options.strFile);
+  request.strProjectSha256 = ProjectDigest(options.strFile, downloaded);
+  request.bReadBackEqual = equal;
+  const CDownloadRecord record = fleet::RecordDownload(request, readBack);
+  if (record.status == ERecordStatus::NotRecorded) {
+    frontEnd.WriteLine("qt40: the download was not recorded: " + record.error + ".");
     return kExitFile;
   }
-  if (!options.archive.strPush.empty() && !PushArchive(archive, options.archive.strPush, error)) {
-    frontEnd.WriteLine("qt40: " + error + "; the version stays in " + folder + ".");
+  if (record.status == ERecordStatus::NotPushed) {
+    frontEnd.WriteLine("qt40: " + record.error + "; the version stays in " + folder + ".");
     return kExitFile;
   }
   if (!frontEnd.Quiet())
-    frontEnd.WriteLine("The download was recorded as version " + commit.substr(0, 12) + " of " + place + " in " +
-                       folder + ".");
+    frontEnd.WriteLine("The download was recorded as version " + record.commit.substr(0, 12) + " of " +
+                       request.strPlace + " in " + folder + ".");
   return kExitOk;
 }
 
