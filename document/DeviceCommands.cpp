@@ -9,6 +9,7 @@
 
 #include "comm/Communication.h"
 #include "document/ChannelHost.h"
+#include "document/DownloadArchiving.h"
 #include "document/OptionCom.h"
 #include "document/QT40Doc.h"
 #include "platform/FrontEnd.h"
@@ -122,7 +123,7 @@ private:
 };
 
 void CQT40Doc::OnProjectDownload() {
-  std::string stopped;
+  std::string pane;
   if (AskParameters(Window(), IDS_CAPTION_DOWNLOAD, IDI_DOWNLOAD, 1)) {
     StatusSetPaneText(qt40::kMessagePane, " ");
     CDownloadSteps steps(*this);
@@ -133,7 +134,7 @@ void CQT40Doc::OnProjectDownload() {
     }
     if (IsStopped(outcome)) {
       RefreshViews();
-      stopped = Utf8(_("Download stopped."));
+      pane = Utf8(_("Download stopped."));
       std::string text = Utf8(_("The download was stopped. The device keeps the part of the project "
                                 "written before the stop; download the project again to complete it."));
       if (steps.m_xReread.Ok()) {
@@ -145,10 +146,36 @@ void CQT40Doc::OnProjectDownload() {
       }
       StatusSetPaneText(qt40::kProgressPane, " ");
       qt40::FrontEnd().MessageBox(text, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+    } else if (outcome.Ok()) {
+      pane = RecordDownload();
     }
   }
   RefreshViews();
-  EndCommand(stopped);
+  EndCommand(pane);
+}
+
+// A download that succeeded is kept as the device's version in the archive
+// the settings name, so a later backup knows the change came through here.
+// Returns what the message pane says then (empty: no archive set).
+std::string CQT40Doc::RecordDownload() {
+  if (!ArchiveIsSet()) return {};
+  CChannelHost& host = TheChannelHost();
+  CDownloadedFile file;
+  file.project = &m_MU50.m_fileProject;
+  file.strPath = PathName();
+  file.strTitle = Utf8(GetUserReadableName());
+  file.bSaved = !IsModified();
+  file.bTransmitAddress = host.DownloadAddress() != 0;
+  std::optional<CDownloadArchiving> archived;
+  {
+    CTransferScope transfer(ETransfer::Upload);
+    archived = ArchiveDownload(host.Channel(), file);
+  }
+  if (!archived) return {};
+  StatusSetPaneText(qt40::kProgressPane, " ");
+  if (archived->bWarning)
+    qt40::FrontEnd().MessageBox(archived->strText, qt40::MB_OK | qt40::MB_ICONEXCLAMATION);
+  return archived->strText;
 }
 
 void CQT40Doc::OnProjectUpload() {

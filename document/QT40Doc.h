@@ -77,8 +77,10 @@ private:
   class CUploadSteps;
   class CDownloadSteps;
 
-  // The message pane at a device command's end: "Ready", or what was stopped.
+  // The message pane at a device command's end: "Ready", or what was stopped
+  // (or how a download was recorded).
   void EndCommand(const std::string& stopped);
+  std::string RecordDownload();
   void SaveCommand();
   void SaveAsCommand();
   bool WriteTo(const wxString& path, bool addToRecent);

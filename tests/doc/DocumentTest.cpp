@@ -27,7 +27,10 @@
 #include "project/InfoFormat.h"
 #include "project/ProjectFileIo.h"
 #include "document/ChannelHost.h"
+#include "fleet/ArchiveVersion.h"
+#include "platform/SettingsStore.h"
 #include "sim/InProcessDevice.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace qt40::comm;
 using namespace qt40::project;
@@ -277,6 +280,37 @@ TEST_F(Document, DownloadIsNotStartedWhenTheIdentityReadFails) {
       << "the device was written to";
   EXPECT_EQ(m_doc->m_bDeviceInfoValid, 1);
   EXPECT_EQ(Script().messagePane, "Ready");
+}
+
+// With an archive in the settings, a download is kept as the device's
+// version: the read-back, the saved file's SHA-256 and the outcome, as the
+// real git program reads them.
+TEST_F(Document, DownloadWithAnArchiveSetIsOnRecord) {
+  if (qt40test::RunCommand("git --version 2>/dev/null").rfind("git version", 0) != 0)
+    GTEST_SKIP() << "git is not installed: the archive is checked with the real git program";
+  const std::string archive = m_folder.File("archive");
+  ASSERT_TRUE(qt40::SettingsStore().WriteProfileString("Archive", "Folder", archive));
+  struct CClearArchive {
+    ~CClearArchive() { qt40::SettingsStore().WriteProfileString("Archive", "Folder", ""); }
+  } clear;
+
+  Upload();
+  const std::string path = m_folder.File("plant.bdg");
+  m_strChosen = path;
+  ASSERT_TRUE(m_doc->SaveAs());
+  const std::string bytes = ReadBytes(path);
+  mu50::InProcessDevice().GenerateBlocks(6);  // the device holds something else until the download
+  AnswerParameters(true);
+  m_doc->OnProjectDownload();
+
+  const std::string log = qt40test::RunCommand("git -C '" + archive + "' log --format=%B 2>&1");
+  EXPECT_EQ(log.rfind("download: SIM/0 from " + path + "\n", 0), 0u) << log;
+  EXPECT_NE(log.find("Project-SHA-256: " + qt40::fleet::Sha256Hex(bytes.data(), bytes.size())), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Read-back: equal"), std::string::npos) << log;
+  EXPECT_EQ(Script().messagePane.rfind("The download was recorded as version ", 0), 0u) << Script().messagePane;
+  EXPECT_NE(Script().messagePane.find(" of SIM/0."), std::string::npos) << Script().messagePane;
+  EXPECT_EQ(qt40test::RunCommand("git -C '" + archive + "' rev-list --count HEAD"), "1\n");
 }
 
 TEST_F(Document, OpenFailuresAndTheEmptyFile) {

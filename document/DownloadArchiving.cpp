@@ -1,0 +1,112 @@
+#include "document/DownloadArchiving.h"
+
+#include <sstream>
+#include <vector>
+
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include "comm/Communication.h"
+#include "fleet/ArchivePlace.h"
+#include "fleet/ArchiveVersion.h"
+#include "fleet/DownloadRecord.h"
+#include "fleet/VerifyCompare.h"
+#include "project/MU50.h"
+#include "project/ProjectFileIo.h"
+#include "project/UploadCommand.h"
+
+using qt40::comm::CCommunication;
+using qt40::comm::EOutcome;
+using qt40::project::CMU50;
+using qt40::project::CMU50Project;
+using qt40::project::COutcome;
+using qt40::project::CUploadCommand;
+
+namespace {
+
+// The device's engineering into memory only: neither the document nor a
+// success message.
+class CReadBack final : public CUploadCommand {
+public:
+  using CUploadCommand::CUploadCommand;
+
+protected:
+  COutcome RunUpload() override {
+    wxBusyCursor wait;
+    return CUploadCommand::RunUpload();
+  }
+  bool OnProjectTaken() override { return false; }
+  void ShowSuccess(unsigned) override {}
+};
+
+// The SHA-256 of the file as saved; of the project's bytes as a save would
+// write them when the file does not hold what was downloaded.
+std::string ProjectDigest(const CDownloadedFile& file) {
+  std::vector<uint8_t> bytes;
+  if (!file.bSaved || file.strPath.empty() || qt40::project::ReadProjectFileBytes(file.strPath, bytes) != 0) {
+    CMU50Project copy;
+    copy.CopyFrom(*file.project);
+    int valid = 1;
+    bytes.clear();
+    (void)qt40::project::WriteProjectBytes(bytes, copy, valid);
+  }
+  return qt40::fleet::Sha256Hex(bytes.data(), bytes.size());
+}
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+}  // namespace
+
+bool ArchiveIsSet() { return !qt40::fleet::ReadArchiveSettings().strFolder.empty(); }
+
+std::optional<CDownloadArchiving> ArchiveDownload(CCommunication& channel, const CDownloadedFile& file) {
+  const qt40::fleet::CArchiveSettings settings = qt40::fleet::ReadArchiveSettings();
+  if (settings.strFolder.empty()) return std::nullopt;
+  CDownloadArchiving result;
+  CMU50 device(channel);
+  const COutcome outcome = CReadBack(device).Run();
+  if (outcome.Kind() == EOutcome::Stopped) {
+    result.strText = Utf8(_("The download was not recorded in the archive: the read-back was stopped."));
+    return result;
+  }
+  if (!outcome.Ok()) {
+    result.strText = Utf8(_("The download was not recorded in the archive: the device could not be read back, so "
+                            "a later backup will report its engineering as an unexpected change."));
+    return result;
+  }
+  qt40::fleet::CVerifyRules rules;
+  rules.bTransmitAddress = file.bTransmitAddress;
+  rules.bModbus = channel.ComType != 0;
+  std::ostringstream differences;
+  const bool equal = !qt40::fleet::WriteVerifyDiff(differences, *file.project, device.m_deviceProject, rules);
+
+  qt40::fleet::CDownloadRecordRequest request;
+  request.strFolder = settings.strFolder;
+  request.bStripPasswords = settings.bStripPasswords;
+  request.strPush = settings.strPush;
+  request.strPlace = qt40::fleet::ArchivePlace(channel.Port, channel.Address);
+  request.strProjectName = file.strPath.empty() ? file.strTitle : file.strPath;
+  request.strProjectSha256 = ProjectDigest(file);
+  request.bReadBackEqual = equal;
+  const qt40::fleet::CDownloadRecord record = qt40::fleet::RecordDownload(request, device.m_deviceProject);
+  const wxString place = wxString::FromUTF8(request.strPlace);
+  switch (record.status) {
+    case qt40::fleet::ERecordStatus::Recorded:
+      result.bWarning = false;
+      result.strText = Utf8(wxString::Format(_("The download was recorded as version %s of %s."),
+                                             wxString::FromUTF8(record.commit.substr(0, 12)), place));
+      if (!equal)
+        result.strText += ' ' + Utf8(_("The device's read-back differs from the project."));
+      break;
+    case qt40::fleet::ERecordStatus::NotPushed:
+      result.strText = Utf8(wxString::Format(_("The download was recorded as version %s of %s, but not shared: %s."),
+                                             wxString::FromUTF8(record.commit.substr(0, 12)), place,
+                                             wxString::FromUTF8(record.error)));
+      break;
+    case qt40::fleet::ERecordStatus::NotRecorded:
+      result.strText = Utf8(wxString::Format(_("The download was not recorded in the archive: %s."),
+                                             wxString::FromUTF8(record.error)));
+      break;
+  }
+  return result;
+}
