@@ -11,6 +11,7 @@
 #include "fleet/ArchiveVersion.h"
 #include "fleet/DownloadRecord.h"
 #include "fleet/VerifyCompare.h"
+#include "platform/FrontEnd.h"
 #include "project/MU50.h"
 #include "project/ProjectFileIo.h"
 #include "project/UploadCommand.h"
@@ -39,6 +40,37 @@ protected:
   void ShowSuccess(unsigned) override {}
 };
 
+// The window's front end, except that the device's login is first answered
+// with the project's password: the download has just protected the device
+// with it, so the user is asked only when the device refuses it.
+class CProjectPasswordFrontEnd final : public qt40::CFrontEnd {
+public:
+  explicit CProjectPasswordFrontEnd(const CMU50Project& project)
+      : m_window(qt40::FrontEnd()), m_project(project),
+        m_bOffer(project.m_nPasswordState != 0 && !project.m_strProjectPassword.empty()),
+        m_pBefore(qt40::SetThreadFrontEnd(this)) {}
+  ~CProjectPasswordFrontEnd() override { qt40::SetThreadFrontEnd(m_pBefore); }
+  CProjectPasswordFrontEnd(const CProjectPasswordFrontEnd&) = delete;
+  CProjectPasswordFrontEnd& operator=(const CProjectPasswordFrontEnd&) = delete;
+
+  int MessageBox(const std::string& text, unsigned style) override { return m_window.MessageBox(text, style); }
+  int Login(std::string& password, bool& samePasswordOnly) override {
+    if (!m_bOffer) return m_window.Login(password, samePasswordOnly);
+    m_bOffer = false;
+    password = m_project.m_strProjectPassword;
+    samePasswordOnly = m_project.m_bSamePasswordOnly != 0;
+    return qt40::IDOK;
+  }
+  void SetPaneText(int paneId, const std::string& text) override { m_window.SetPaneText(paneId, text); }
+  void DrawProgress(int paneId, short done, short total) override { m_window.DrawProgress(paneId, done, total); }
+
+private:
+  qt40::CFrontEnd& m_window;
+  const CMU50Project& m_project;
+  bool m_bOffer;
+  qt40::CFrontEnd* m_pBefore;
+};
+
 // The SHA-256 of the file as saved; of the project's bytes as a save would
 // write them when the file does not hold what was downloaded.
 std::string ProjectDigest(const CDownloadedFile& file) {
@@ -64,7 +96,11 @@ std::optional<CDownloadArchiving> ArchiveDownload(CCommunication& channel, const
   if (settings.strFolder.empty()) return std::nullopt;
   CDownloadArchiving result;
   CMU50 device(channel);
-  const COutcome outcome = CReadBack(device).Run();
+  COutcome outcome;
+  {
+    CProjectPasswordFrontEnd login(*file.project);
+    outcome = CReadBack(device).Run();
+  }
   if (outcome.Kind() == EOutcome::Stopped) {
     result.strText = Utf8(_("The download was not recorded in the archive: the read-back was stopped."));
     return result;

@@ -311,6 +311,18 @@ TEST_F(Document, DownloadWithAnArchiveSetIsOnRecord) {
   EXPECT_EQ(Script().messagePane.rfind("The download was recorded as version ", 0), 0u) << Script().messagePane;
   EXPECT_NE(Script().messagePane.find(" of SIM/0."), std::string::npos) << Script().messagePane;
   EXPECT_EQ(qt40test::RunCommand("git -C '" + archive + "' rev-list --count HEAD"), "1\n");
+
+  // A protected device is read back with the project's password, unasked.
+  mu50::InProcessDevice().SetPassword({0, 3, 2, "secret"});
+  Script().logins = {{true, "secret", true}};
+  Upload();
+  const size_t offers = Script().offers.size();
+  ASSERT_TRUE(m_doc->Save());
+  AnswerParameters(true);
+  m_doc->OnProjectDownload();
+  EXPECT_EQ(Script().offers.size(), offers) << "the user was asked for the password";
+  EXPECT_EQ(qt40test::RunCommand("git -C '" + archive + "' rev-list --count HEAD"), "2\n");
+  EXPECT_EQ(Script().messagePane.rfind("The download was recorded as version ", 0), 0u) << Script().messagePane;
 }
 
 TEST_F(Document, OpenFailuresAndTheEmptyFile) {
