@@ -323,6 +323,19 @@ TEST_F(Document, DownloadWithAnArchiveSetIsOnRecord) {
   EXPECT_EQ(Script().offers.size(), offers) << "the user was asked for the password";
   EXPECT_EQ(qt40test::RunCommand("git -C '" + archive + "' rev-list --count HEAD"), "2\n");
   EXPECT_EQ(Script().messagePane.rfind("The download was recorded as version ", 0), 0u) << Script().messagePane;
+
+  // A folder that is not an archive: the download stands, a box says why it was not recorded.
+  const std::string foreign = m_folder.File("foreign");
+  qt40test::RunCommand("git init -q '" + foreign + "'");
+  ASSERT_TRUE(qt40::SettingsStore().WriteProfileString("Archive", "Folder", foreign));
+  Script().boxes.clear();
+  AnswerParameters(true);
+  m_doc->OnProjectDownload();
+  EXPECT_TRUE(HasBox("The engineering was downloaded successfully to device."));
+  EXPECT_EQ(Script().messagePane.rfind("The download was not recorded in the archive: ", 0), 0u)
+      << Script().messagePane;
+  EXPECT_TRUE(HasBox(Script().messagePane));
+  EXPECT_EQ(qt40test::RunCommand("git -C '" + foreign + "' rev-list --all --count"), "0\n");
 }
 
 TEST_F(Document, OpenFailuresAndTheEmptyFile) {
