@@ -15,32 +15,8 @@ for program in qt40 mu50sim; do
 done
 
 work=$(mktemp -d /tmp/qt40-archive-bench-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config
-
-serve() {
-  local out=$work/sim${#pids[@]}.out
-  "$bin/mu50sim" --pty "$@" >"$out" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [[ -s $out ]] && break
-    sleep 0.05
-  done
-  served=$(head -n 1 "$out")
-}
-
-seconds() {  # runs the command, prints its wall time in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
+# shellcheck source=bench/cli/sim_lines.sh
+source "$here/sim_lines.sh"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
