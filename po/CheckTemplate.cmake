@@ -1,5 +1,6 @@
 # Makes the template afresh and compares it with the one in the tree, all
 # but its creation date.
+cmake_policy(SET CMP0007 NEW)
 execute_process(COMMAND ${XGETTEXT} ${ARGS} -o ${OUT} ${SOURCES} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "xgettext failed")
