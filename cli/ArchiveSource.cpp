@@ -22,23 +22,23 @@ bool IsArchiveSource(const std::string& source) { return source.rfind(kPrefix, 0
 
 int LoadArchiveSource(const std::string& source, const std::string& folder, CMU50Project& project, bool& stripped,
                       CTerminalFrontEnd& frontEnd) {
-  std::string spec = source.substr(std::string(kPrefix).size());
+  std::string named = source.substr(std::string(kPrefix).size());
   std::string rev = "HEAD";
-  if (const size_t at = spec.rfind('@'); at != std::string::npos) {
-    rev = spec.substr(at + 1);
-    spec.resize(at);
+  if (const size_t at = named.rfind('@'); at != std::string::npos) {
+    rev = named.substr(at + 1);
+    named.resize(at);
   }
-  const size_t slash = spec.rfind('/');
+  const size_t slash = named.rfind('/');
   int address = -1;
-  if (slash != std::string::npos && slash > 0 && slash + 1 < spec.size() &&
-      spec.find_first_not_of("0123456789", slash + 1) == std::string::npos && spec.size() - slash <= 3)
-    address = std::stoi(spec.substr(slash + 1));
+  if (slash != std::string::npos && slash > 0 && slash + 1 < named.size() &&
+      named.find_first_not_of("0123456789", slash + 1) == std::string::npos && named.size() - slash <= 3)
+    address = std::stoi(named.substr(slash + 1));
   if (address < 0 || rev.empty()) {
     frontEnd.WriteLine("qt40: " + source +
                        " names no version: write archive:PORT/ADDRESS or archive:PORT/ADDRESS@REV.");
     return kExitUsage;
   }
-  const std::string place = ArchivePlace(spec.substr(0, slash), address);
+  const std::string place = ArchivePlace(named.substr(0, slash), address);
   CEngineeringArchive archive;
   std::string error;
   if (!archive.Open(ArchiveFolderToRead(folder), error, false)) {

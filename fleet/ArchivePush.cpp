@@ -56,11 +56,11 @@ bool Push(git_remote* remote, bool& refused, std::string& error) {
   CRemoteCall call;
   git_push_options options = GIT_PUSH_OPTIONS_INIT;
   options.callbacks = call.callbacks;
-  char spec[] = "refs/heads/main:refs/heads/main";
-  char* specs[] = {spec};
-  const git_strarray refspecs = {specs, 1};
+  char refPair[] = "refs/heads/main:refs/heads/main";
+  char* refNames[] = {refPair};
+  const git_strarray refMapping = {refNames, 1};
   refused = false;
-  if (const int status = git_remote_push(remote, &refspecs, &options); status != 0) {
+  if (const int status = git_remote_push(remote, &refMapping, &options); status != 0) {
     // A remote on a path says so itself; one over the network through the
     // reference's status below.
     const git_error* last = git_error_last();
@@ -78,10 +78,10 @@ bool Fetch(git_remote* remote, std::string& error) {
   CRemoteCall call;
   git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
   options.callbacks = call.callbacks;
-  char spec[] = "+refs/heads/main:refs/qt40/upstream";
-  char* specs[] = {spec};
-  const git_strarray refspecs = {specs, 1};
-  return git_remote_fetch(remote, &refspecs, &options, nullptr) == 0 || Failed("the fetch failed", error);
+  char refPair[] = "+refs/heads/main:refs/qt40/upstream";
+  char* refNames[] = {refPair};
+  const git_strarray refMapping = {refNames, 1};
+  return git_remote_fetch(remote, &refMapping, &options, nullptr) == 0 || Failed("the fetch failed", error);
 }
 
 // The paths that differ between two commits' trees (a null commit: none).
