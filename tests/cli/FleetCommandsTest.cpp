@@ -137,8 +137,10 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   CSimProcess modbus({"--protocol", "modbus", "--devices", "4", "--blocks", "5"});
   ASSERT_FALSE(iso.Path().empty());
   ASSERT_FALSE(modbus.Path().empty());
-  const std::vector<std::string> lines = {"backup", "--port", iso.Path(), "--port", modbus.Path(),
-                                          "--protocol", "both", "--addresses", "0-8", dir};
+  // The scan's identity reads wait 300 ms, not the default 100: on a machine
+  // busy with other tests a late answer would make a device "failed".
+  const std::vector<std::string> lines = {"backup", "--port", iso.Path(), "--port", modbus.Path(), "--protocol",
+                                          "both", "--addresses", "0-8", "--timeout", "300", dir};
   std::vector<std::string> traced = lines;
   traced.insert(traced.begin() + 1, "--trace");
   CRunResult r = RunQt40(traced, folder);
@@ -212,7 +214,7 @@ TEST(FleetCommands, BackupSavesEveryDeviceOfTwoLinesAndRecordsTheRest) {
   std::vector<std::string> withPassword = lines;
   withPassword.insert(withPassword.end() - 1, {"--password-file", folder.File("pw")});
   CRunResult again = RunQt40(withPassword, folder);
-  EXPECT_EQ(again.exitStatus, kExitOk) << again.err;
+  EXPECT_EQ(again.exitStatus, kExitOk) << again.out << again.err;
   EXPECT_NE(again.out.find("\t7\tsaved\t"), std::string::npos) << again.out;
   // Runs within one second each keep a summary of their own.
   int summaries = 0;
