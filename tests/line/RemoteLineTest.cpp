@@ -26,6 +26,20 @@ using namespace qt40test;
 
 namespace {
 
+// A listening socket on a free port of the loopback address; port gets it.
+int ListenOnLoopback(int backlog, int& port) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listening, backlog);
+  ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listening;
+}
+
 constexpr int kExitOk = 0;
 constexpr int kExitPort = 3;
 constexpr int kExitCommunication = 4;
@@ -118,15 +132,7 @@ private:
 class CDroppingRelay {
 public:
   CDroppingRelay(int serverPort, size_t limit) : m_nServerPort(serverPort), m_nLimit(limit) {
-    m_nListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_nListen, 1);
-    ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_nPort = ntohs(address.sin_port);
+    m_nListen = ListenOnLoopback(1, m_nPort);
     m_thread = std::thread([this] { Run(); });
   }
   ~CDroppingRelay() {
@@ -359,15 +365,7 @@ namespace {
 class CClosingServer {
 public:
   explicit CClosingServer(std::string words) : m_strWords(std::move(words)) {
-    m_nListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_nListen, 4);
-    ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_nPort = ntohs(address.sin_port);
+    m_nListen = ListenOnLoopback(4, m_nPort);
     m_thread = std::thread([this] {
       while (!m_bStop) {
         pollfd waiting{m_nListen, POLLIN, 0};
