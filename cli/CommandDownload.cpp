@@ -51,18 +51,10 @@ private:
   int m_nExit = kExitOk;
 };
 
-// The project file's bytes for its SHA-256: the file as given, or the
-// archived version's as the archive holds them.
-std::string ProjectDigest(const std::string& file, const CMU50Project& project) {
-  std::vector<uint8_t> bytes;
-  if (IsArchiveSource(file) || file == "-" || ReadProjectFileBytes(file, bytes) != 0) {
-    CMU50Project copy;
-    copy.CopyFrom(project);
-    int valid = 1;
-    bytes.clear();
-    (void)WriteProjectBytes(bytes, copy, valid);
-  }
-  return Sha256Hex(bytes.data(), bytes.size());
+// The project as named: a file's bytes, or (standard input, an archived
+// version) the bytes a save writes, as the archive holds them.
+std::string DownloadedProjectDigest(const std::string& file, const CMU50Project& project) {
+  return ProjectDigest(IsArchiveSource(file) || file == "-" ? std::string() : file, project);
 }
 
 // The device's read-back committed as a download version.
@@ -76,7 +68,7 @@ int RecordDownload(const CDownloadOptions& options, const CVerifyRun& run, const
   request.strPush = options.archive.strPush;
   request.strPlace = ArchivePlace(run.strPortName, channel.Address);
   request.strProjectName = ShownProjectName(options.strFile);
-  request.strProjectSha256 = ProjectDigest(options.strFile, downloaded);
+  request.strProjectSha256 = DownloadedProjectDigest(options.strFile, downloaded);
   request.bReadBackEqual = equal;
   const CDownloadRecord record = fleet::RecordDownload(request, readBack);
   if (record.status == ERecordStatus::NotRecorded) {

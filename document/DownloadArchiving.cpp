@@ -74,15 +74,7 @@ private:
 // The SHA-256 of the file as saved; of the project's bytes as a save would
 // write them when the file does not hold what was downloaded.
 std::string ProjectDigest(const CDownloadedFile& file) {
-  std::vector<uint8_t> bytes;
-  if (!file.bSaved || file.strPath.empty() || qt40::project::ReadProjectFileBytes(file.strPath, bytes) != 0) {
-    CMU50Project copy;
-    copy.CopyFrom(*file.project);
-    int valid = 1;
-    bytes.clear();
-    (void)qt40::project::WriteProjectBytes(bytes, copy, valid);
-  }
-  return qt40::fleet::Sha256Hex(bytes.data(), bytes.size());
+  return qt40::fleet::ProjectDigest(file.bSaved ? file.strPath : std::string(), *file.project);
 }
 
 std::string Utf8(const wxString& text) { return text.utf8_string(); }

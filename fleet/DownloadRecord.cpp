@@ -1,13 +1,30 @@
 #include "fleet/DownloadRecord.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "fleet/ArchiveLock.h"
 #include "fleet/ArchivePlace.h"
 #include "fleet/ArchivePush.h"
 #include "fleet/ArchiveVersion.h"
 #include "fleet/EngineeringArchive.h"
 #include "platform/SettingsStore.h"
+#include "project/MU50Project.h"
+#include "project/ProjectFileIo.h"
 
 namespace qt40::fleet {
+
+std::string ProjectDigest(const std::string& file, const CMU50Project& project) {
+  std::vector<uint8_t> bytes;
+  if (file.empty() || ReadProjectFileBytes(file, bytes) != 0) {
+    CMU50Project copy;
+    copy.CopyFrom(project);
+    int valid = 1;
+    bytes.clear();
+    (void)WriteProjectBytes(bytes, copy, valid);
+  }
+  return Sha256Hex(bytes.data(), bytes.size());
+}
 
 CArchiveSettings ReadArchiveSettings() {
   constexpr const char* kSection = "Archive";

@@ -24,6 +24,11 @@ struct CArchiveSettings {
 };
 CArchiveSettings ReadArchiveSettings();
 
+// The SHA-256 a download version names: of the file's bytes when file names
+// one that holds the project as downloaded, else (empty, or unreadable) of
+// the bytes a save of project would write.
+std::string ProjectDigest(const std::string& file, const CMU50Project& project);
+
 struct CDownloadRecordRequest {
   std::string strFolder;
   bool bStripPasswords = false;
